@@ -1,0 +1,16 @@
+// Quick saves: the runtime regions that a snapshot holds besides the globals and the game memory.
+#pragma once
+
+#include "runtime/common.h"
+
+struct SaveRegion {
+    void* start;
+    i32 size;
+};
+
+constexpr int max_save_regions = 64;
+extern SaveRegion save_regions[max_save_regions];
+extern i32 save_region_count;
+
+// Appends a region; ignored once 64 are held.
+void quicksave_add_region(void* start, i32 size);

@@ -1,0 +1,22 @@
+// Helpers the tests share: running the real programs, and small file utilities.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int exit_code;
+    std::string log; // tivor_port.log of the working directory afterwards
+};
+
+// The folder holding tivor_nl, tivor_de and tivor_fr.
+std::string program_dir();
+
+// Runs program (a path) with args in the current working directory and waits for it.
+// extra_env entries ("NAME=value") are added to the test's own environment.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extra_env = {});
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);

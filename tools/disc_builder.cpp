@@ -1,0 +1,221 @@
+#include "tools/disc_builder.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fixture {
+
+namespace {
+
+constexpr int sector_bytes = 2352;
+
+void put_be32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+uint8_t bcd(uint32_t v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
+
+void raw_sector(uint32_t number, const Sector& s, uint8_t* out) {
+    std::memset(out, 0, sector_bytes);
+    out[0] = 0x00;
+    std::memset(out + 1, 0xFF, 10);
+    out[11] = 0x00;
+    uint32_t address = number + 150; // two seconds of lead-in
+    out[12] = bcd(address / (75 * 60));
+    out[13] = bcd(address / 75 % 60);
+    out[14] = bcd(address % 75);
+    out[15] = 2; // Mode 2
+    uint8_t subheader[4] = {s.file, s.channel, s.submode, s.coding};
+    std::memcpy(out + 16, subheader, 4);
+    std::memcpy(out + 20, subheader, 4);
+    size_t room = (s.submode & 0x20) ? 2324 : 2048;
+    std::memcpy(out + 24, s.payload.data(), s.payload.size() < room ? s.payload.size() : room);
+}
+
+struct Placed {
+    uint32_t number;
+    Sector sector;
+};
+
+std::vector<Placed> layout(const Disc& disc, uint64_t* image_size) {
+    std::vector<Placed> sectors;
+    std::vector<uint8_t> user(2048, 0);
+
+    Sector label;
+    label.payload.assign(2048, 0);
+    label.payload[0] = 1;
+    std::memcpy(label.payload.data() + 1, disc.cdi_label ? "CD-I " : "CD001", 5);
+    put_be32(label.payload.data() + 148, disc.path_table_sector);
+    sectors.push_back({16, label});
+
+    Sector path_table;
+    path_table.payload.assign(2048, 0);
+    path_table.payload[0] = 1; // name length of the root's record
+    put_be32(path_table.payload.data() + 2, disc.root_directory_sector);
+    path_table.payload[6] = 0;
+    path_table.payload[7] = 1;
+    sectors.push_back({disc.path_table_sector, path_table});
+
+    Sector root;
+    root.payload.assign(2048, 0);
+    size_t offset = 0;
+    auto add_record = [&](const std::string& name, uint32_t first, uint32_t size) {
+        size_t length = 33 + name.size();
+        length += length & 1;
+        if (offset + length > 2048) return;
+        uint8_t* r = root.payload.data() + offset;
+        r[0] = static_cast<uint8_t>(length);
+        put_be32(r + 6, first);
+        put_be32(r + 14, size);
+        r[32] = static_cast<uint8_t>(name.size());
+        std::memcpy(r + 33, name.data(), name.size());
+        offset += length;
+    };
+    add_record(std::string(1, '\0'), disc.root_directory_sector, 2048);
+    add_record(std::string(1, '\1'), disc.root_directory_sector, 2048);
+
+    uint32_t next = disc.first_file_sector;
+    for (const File& f : disc.files) {
+        uint32_t first = f.first_sector ? f.first_sector : next;
+        add_record(f.name, first, f.size);
+        for (size_t i = 0; i < f.sectors.size(); i++) sectors.push_back({first + static_cast<uint32_t>(i), f.sectors[i]});
+        if (first + f.sectors.size() > next) next = first + static_cast<uint32_t>(f.sectors.size());
+    }
+    sectors.push_back({disc.root_directory_sector, root});
+
+    uint32_t count = next;
+    for (const Placed& p : sectors)
+        if (p.number + 1 > count) count = p.number + 1;
+    *image_size = uint64_t{count} * sector_bytes + disc.trailing_bytes;
+    return sectors;
+}
+
+} // namespace
+
+File data_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    File f;
+    f.name = name;
+    f.size = static_cast<uint32_t>(bytes.size());
+    size_t count = bytes.empty() ? 1 : (bytes.size() + 2047) / 2048;
+    for (size_t i = 0; i < count; i++) {
+        size_t end = (i + 1) * 2048 < bytes.size() ? (i + 1) * 2048 : bytes.size();
+        Sector s;
+        s.payload.assign(bytes.begin() + static_cast<long>(i * 2048), bytes.begin() + static_cast<long>(end));
+        f.sectors.push_back(s);
+    }
+    f.sectors.back().submode |= 0x81;
+    return f;
+}
+
+Sector sector(uint8_t channel, uint8_t submode, uint8_t coding, std::vector<uint8_t> payload) {
+    Sector s;
+    s.channel = channel;
+    s.file = 1;
+    s.submode = submode;
+    s.coding = coding;
+    s.payload = std::move(payload);
+    return s;
+}
+
+bool write_image(const Disc& disc, const std::string& path) {
+    uint64_t size;
+    std::vector<Placed> sectors = layout(disc, &size);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
+    uint8_t raw[sector_bytes];
+    for (const Placed& p : sectors) {
+        raw_sector(p.number, p.sector, raw);
+        ok = ok && pwrite(fd, raw, sector_bytes, static_cast<off_t>(p.number) * sector_bytes) == sector_bytes;
+    }
+    return close(fd) == 0 && ok;
+}
+
+std::vector<uint8_t> image_bytes(const Disc& disc) {
+    uint64_t size;
+    std::vector<Placed> sectors = layout(disc, &size);
+    std::vector<uint8_t> bytes(size, 0);
+    for (const Placed& p : sectors) raw_sector(p.number, p.sector, bytes.data() + uint64_t{p.number} * sector_bytes);
+    return bytes;
+}
+
+// ---- Module -------------------------------------------------------------------------------
+
+namespace {
+
+void append_record(std::vector<uint8_t>& out, const InitRecord& r) {
+    uint32_t length = static_cast<uint32_t>(r.data.size());
+    int form = r.length_form ? r.length_form : length < 16 ? 1 : length < 4096 ? 2 : 3;
+    uint8_t flags = (r.add ? 0x20 : 0) | (r.pointer ? 0x40 : 0) | (r.extra_field ? 0x80 : 0);
+    if (form == 1) {
+        out.push_back(flags | static_cast<uint8_t>(length & 0x0F));
+    } else if (form == 2) {
+        out.push_back(flags | 0x10 | static_cast<uint8_t>((length >> 8) & 0x0F));
+        out.push_back(static_cast<uint8_t>(length));
+    } else {
+        out.push_back(flags | 0x18 | static_cast<uint8_t>((length >> 16) & 0x07));
+        out.push_back(static_cast<uint8_t>(length >> 8));
+        out.push_back(static_cast<uint8_t>(length));
+    }
+    if (r.extra_field == 1) out.push_back(0x12);
+    if (r.extra_field == 2) out.insert(out.end(), {0x81, 0x34});
+    if (r.extra_field == 3) out.insert(out.end(), {0xC1, 0x23, 0x45});
+    if (r.long_offset || r.offset > 0x7FFF) {
+        out.push_back(static_cast<uint8_t>(0x80 | ((r.offset >> 16) & 0x7F)));
+        out.push_back(static_cast<uint8_t>(r.offset >> 8));
+        out.push_back(static_cast<uint8_t>(r.offset));
+    } else {
+        out.push_back(static_cast<uint8_t>(r.offset >> 8));
+        out.push_back(static_cast<uint8_t>(r.offset));
+    }
+    out.insert(out.end(), r.data.begin(), r.data.end());
+}
+
+} // namespace
+
+std::vector<uint8_t> module_bytes(const Module& m) {
+    std::vector<uint8_t> out(m.signature_offset + 12, 0);
+    out[0] = 0x4A; // an OS-9 module's sync bytes
+    out[1] = 0xFC;
+    put_be32(out.data() + 4, m.module_size);
+    if (m.signature) {
+        static const uint8_t code[8] = {0x48, 0xE7, 0xFF, 0xF0, 0x42, 0x47, 0x41, 0xFA};
+        std::memcpy(out.data() + m.signature_offset, code, 8);
+        // lea (d16,pc),a0: the header follows two words on.
+        out[m.signature_offset + 8] = 0x00;
+        out[m.signature_offset + 9] = 0x04;
+    }
+    size_t header = m.signature_offset + 12;
+    out.resize(header + 12, 0);
+    put_be32(out.data() + header, m.globals_size);
+    put_be32(out.data() + header + 4, m.base);
+    out[header + 8] = static_cast<uint8_t>(m.records.size() >> 8);
+    out[header + 9] = static_cast<uint8_t>(m.records.size());
+    for (const InitRecord& r : m.records) append_record(out, r);
+    if (out.size() < m.module_size) out.resize(m.module_size, 0);
+    return out;
+}
+
+const Version* version(const std::string& code) {
+    static const Version versions[] = {
+        {"en", 134464, 14424}, {"fr", 134292, 14454}, {"de", 134332, 14502}, {"nl", 134248, 14424}};
+    for (const Version& v : versions)
+        if (code == v.code) return &v;
+    return nullptr;
+}
+
+Disc game_disc(const std::string& code) {
+    const Version* v = version(code);
+    Module m;
+    m.module_size = v->module_size;
+    m.globals_size = v->globals_size;
+    Disc disc;
+    disc.files.push_back(data_file("cdi_tivor", module_bytes(m)));
+    return disc;
+}
+
+} // namespace fixture

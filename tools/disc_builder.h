@@ -1,0 +1,82 @@
+// Builds synthetic CD-i disc images for tests and for trying the program by hand: raw
+// 2352-byte Mode 2 sectors with sync, header and subheader, the disc label, a path table,
+// a root directory, and files of form 1 and form 2 sectors. No game data is involved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+struct Sector {
+    uint8_t file = 0, channel = 0, submode = 0x08, coding = 0;
+    std::vector<uint8_t> payload; // user data, padded with zeros to the form's length
+};
+
+struct File {
+    std::string name;
+    std::vector<Sector> sectors;
+    uint32_t size = 0;         // the directory's size in bytes
+    uint32_t first_sector = 0; // 0: placed after the previous file
+};
+
+struct Disc {
+    std::vector<File> files;
+    bool cdi_label = true;
+    uint32_t path_table_sector = 18;
+    uint32_t root_directory_sector = 19;
+    uint32_t first_file_sector = 24;
+    uint32_t trailing_bytes = 0; // a partial sector at the end of the image
+};
+
+// A form 1 data file holding bytes, split into 2048-byte sectors; the last one carries the
+// end-of-record and end-of-file bits.
+File data_file(const std::string& name, const std::vector<uint8_t>& bytes);
+
+// A sector of a real-time file. submode bits: 0x01 end of record, 0x02 video, 0x04 audio,
+// 0x08 data, 0x10 trigger, 0x20 form 2, 0x80 end of file.
+Sector sector(uint8_t channel, uint8_t submode, uint8_t coding, std::vector<uint8_t> payload);
+
+// Writes the image; files placed far into it leave holes, so large images cost no disk.
+bool write_image(const Disc& disc, const std::string& path);
+// The image's bytes (for small images).
+std::vector<uint8_t> image_bytes(const Disc& disc);
+
+// ---- The game's program module -----------------------------------------------------------
+
+// One init record of the module's global-data block.
+struct InitRecord {
+    bool add = false;     // add the bytes instead of copying them
+    bool pointer = false; // mark the destination as a data pointer
+    uint32_t offset = 0;  // destination, from the header's base offset
+    std::vector<uint8_t> data;
+    int length_form = 0;   // 0 the shortest that fits, 1 one byte, 2 two bytes, 3 three bytes
+    bool long_offset = false; // the three-byte destination form
+    int extra_field = 0;   // 0 none, else the skipped field's length: 1, 2 or 3 bytes
+};
+
+struct Module {
+    uint32_t module_size = 134248; // the size field at byte 4, and the module's length
+    uint32_t globals_size = 14424;
+    uint32_t base = 0;
+    uint32_t signature_offset = 0x40; // where the unpacker's first instructions stand
+    bool signature = true;
+    std::vector<InitRecord> records;
+};
+
+std::vector<uint8_t> module_bytes(const Module& module);
+
+// The module size and globals size of each language's program.
+struct Version {
+    const char* code;
+    uint32_t module_size;
+    uint32_t globals_size;
+};
+const Version* version(const std::string& code); // "en", "fr", "de", "nl"; null otherwise
+
+// A disc with a cdi_tivor module of that language (globals size as its build expects, or
+// as given) and no other files.
+Disc game_disc(const std::string& code);
+
+} // namespace fixture

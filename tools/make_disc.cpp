@@ -1,0 +1,40 @@
+// Writes a synthetic CD-i disc image that the port accepts, for trying it by hand:
+//   make_disc OUT.bin [nl|de|fr|en] [NAME=FILE ...]
+// The image holds a cdi_tivor module of that language's size (Dutch when none is given)
+// with empty global data, and each FILE from the host as a form 1 file named NAME.
+#include "tools/disc_builder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s OUT.bin [nl|de|fr|en] [NAME=FILE ...]\n", argv[0]);
+        return 2;
+    }
+    int next = 2;
+    const char* code = "nl";
+    if (argc > 2 && fixture::version(argv[2])) code = argv[next++];
+    fixture::Disc disc = fixture::game_disc(code);
+    for (; next < argc; next++) {
+        const char* equals = strchr(argv[next], '=');
+        if (!equals) {
+            fprintf(stderr, "%s: expected NAME=FILE, got %s\n", argv[0], argv[next]);
+            return 2;
+        }
+        std::ifstream in(equals + 1, std::ios::binary);
+        if (!in) {
+            fprintf(stderr, "%s: can't read %s\n", argv[0], equals + 1);
+            return 1;
+        }
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        disc.files.push_back(fixture::data_file(std::string(static_cast<const char*>(argv[next]), equals), bytes));
+    }
+    if (!fixture::write_image(disc, argv[1])) {
+        fprintf(stderr, "%s: can't write %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,5 @@
+// The German build's record.
+#include "versions/globals_layout.h"
+
+const GlobalsLayout& globals_layout = globals_layout_de;
+alignas(16) u8 game_globals[14502 + globals_spare_bytes];
