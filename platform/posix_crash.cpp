@@ -79,6 +79,7 @@ void on_fault(int signal_number, siginfo_t* info, void* context) {
         if (info->si_code != FPE_INTDIV) {
             // Not ours to handle (an integer overflow, say): let the system see it as usual.
             signal(SIGFPE, SIG_DFL);
+            raise(SIGFPE);
             return;
         }
         report.code = crash_integer_divide_by_zero;

@@ -1,19 +1,22 @@
 #include "tests/test_support.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 std::string program_dir() { return TIVOR_BIN_DIR; }
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& extra_env) {
+                       const std::vector<std::string>& extra_env, const std::string& stop_when_logged) {
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -27,10 +30,21 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     envp.push_back(nullptr);
 
     ProgramRun run = {-1, ""};
+    remove("tivor_port.log"); // so that stop_when_logged sees this run's log only
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return run;
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    bool asked_to_quit = false;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, stop_when_logged.empty() || asked_to_quit ? 0 : WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) return run;
+        if (done == 0 && read_file("tivor_port.log").find(stop_when_logged) != std::string::npos) {
+            kill(pid, SIGTERM);
+            asked_to_quit = true;
+        } else if (done == 0) {
+            usleep(5000);
+        }
     }
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.log = read_file("tivor_port.log");

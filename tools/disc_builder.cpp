@@ -33,7 +33,7 @@ void raw_sector(uint32_t number, const Sector& s, uint8_t* out) {
     std::memcpy(out + 16, subheader, 4);
     std::memcpy(out + 20, subheader, 4);
     size_t room = (s.submode & 0x20) ? 2324 : 2048;
-    std::memcpy(out + 24, s.payload.data(), s.payload.size() < room ? s.payload.size() : room);
+    if (!s.payload.empty()) std::memcpy(out + 24, s.payload.data(), s.payload.size() < room ? s.payload.size() : room);
 }
 
 struct Placed {
@@ -60,14 +60,19 @@ std::vector<Placed> layout(const Disc& disc, uint64_t* image_size) {
     path_table.payload[7] = 1;
     sectors.push_back({disc.path_table_sector, path_table});
 
-    Sector root;
-    root.payload.assign(2048, 0);
+    // The root directory continues into further sectors when its records need them.
+    std::vector<Sector> root(1);
+    root[0].payload.assign(2048, 0);
     size_t offset = 0;
     auto add_record = [&](const std::string& name, uint32_t first, uint32_t size) {
         size_t length = 33 + name.size();
         length += length & 1;
-        if (offset + length > 2048) return;
-        uint8_t* r = root.payload.data() + offset;
+        if (offset + length > 2048) {
+            root.emplace_back();
+            root.back().payload.assign(2048, 0);
+            offset = 0;
+        }
+        uint8_t* r = root.back().payload.data() + offset;
         r[0] = static_cast<uint8_t>(length);
         put_be32(r + 6, first);
         put_be32(r + 14, size);
@@ -85,7 +90,7 @@ std::vector<Placed> layout(const Disc& disc, uint64_t* image_size) {
         for (size_t i = 0; i < f.sectors.size(); i++) sectors.push_back({first + static_cast<uint32_t>(i), f.sectors[i]});
         if (first + f.sectors.size() > next) next = first + static_cast<uint32_t>(f.sectors.size());
     }
-    sectors.push_back({disc.root_directory_sector, root});
+    for (size_t i = 0; i < root.size(); i++) sectors.push_back({disc.root_directory_sector + static_cast<uint32_t>(i), root[i]});
 
     uint32_t count = next;
     for (const Placed& p : sectors)

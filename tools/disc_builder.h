@@ -25,7 +25,7 @@ struct Disc {
     std::vector<File> files;
     bool cdi_label = true;
     uint32_t path_table_sector = 18;
-    uint32_t root_directory_sector = 19;
+    uint32_t root_directory_sector = 19; // further sectors follow when the directory needs them
     uint32_t first_file_sector = 24;
     uint32_t trailing_bytes = 0; // a partial sector at the end of the image
 };
