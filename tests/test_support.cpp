@@ -1,5 +1,8 @@
 #include "tests/test_support.h"
 
+#include "runtime/disc_image.h"
+#include "runtime/game_thread.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
@@ -64,4 +67,15 @@ void write_file(const std::string& path, const std::string& bytes) {
 bool file_exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+bool mount_disc(const fixture::Disc& disc) { return fixture::write_image(disc, "disc.bin") && disc_image_mount("disc.bin"); }
+
+std::vector<int32_t> take_queued_signals() {
+    std::lock_guard<std::mutex> hold(signal_queue_lock);
+    std::vector<int32_t> signals;
+    for (i32 i = signal_queue_read_index; i != signal_queue_write_index; i = (i + 1) % signal_queue_size)
+        signals.push_back(signal_queue[i]);
+    signal_queue_read_index = signal_queue_write_index.load();
+    return signals;
 }

@@ -1,6 +1,9 @@
 // Helpers the tests share: running the real programs, and small file utilities.
 #pragma once
 
+#include "tools/disc_builder.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,3 +25,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+
+// Writes disc as "disc.bin" in the working directory and mounts it in the current drive slot.
+bool mount_disc(const fixture::Disc& disc);
+
+// The signals queued for the game and not yet delivered, oldest first; the queue is emptied.
+std::vector<int32_t> take_queued_signals();

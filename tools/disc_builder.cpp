@@ -36,6 +36,13 @@ void raw_sector(uint32_t number, const Sector& s, uint8_t* out) {
     if (!s.payload.empty()) std::memcpy(out + 24, s.payload.data(), s.payload.size() < room ? s.payload.size() : room);
 }
 
+uint32_t sector_extent(const File& f) {
+    uint32_t extent = static_cast<uint32_t>(f.sectors.size());
+    for (const auto& [index, s] : f.placed)
+        if (index + 1 > extent) extent = index + 1;
+    return extent;
+}
+
 struct Placed {
     uint32_t number;
     Sector sector;
@@ -88,13 +95,18 @@ std::vector<Placed> layout(const Disc& disc, uint64_t* image_size) {
         uint32_t first = f.first_sector ? f.first_sector : next;
         add_record(f.name, first, f.size);
         for (size_t i = 0; i < f.sectors.size(); i++) sectors.push_back({first + static_cast<uint32_t>(i), f.sectors[i]});
-        if (first + f.sectors.size() > next) next = first + static_cast<uint32_t>(f.sectors.size());
+        for (const auto& [index, s] : f.placed) sectors.push_back({first + index, s});
+        if (first + sector_extent(f) > next) next = first + sector_extent(f);
     }
     for (size_t i = 0; i < root.size(); i++) sectors.push_back({disc.root_directory_sector + static_cast<uint32_t>(i), root[i]});
 
     uint32_t count = next;
     for (const Placed& p : sectors)
         if (p.number + 1 > count) count = p.number + 1;
+    if (disc.image_sectors) {
+        count = disc.image_sectors;
+        std::erase_if(sectors, [count](const Placed& p) { return p.number >= count; });
+    }
     *image_size = uint64_t{count} * sector_bytes + disc.trailing_bytes;
     return sectors;
 }
@@ -124,6 +136,29 @@ Sector sector(uint8_t channel, uint8_t submode, uint8_t coding, std::vector<uint
     s.coding = coding;
     s.payload = std::move(payload);
     return s;
+}
+
+File realtime_file(const std::string& name, std::vector<Sector> sectors,
+                   std::vector<std::pair<uint32_t, Sector>> placed) {
+    File f;
+    f.name = name;
+    f.sectors = std::move(sectors);
+    f.placed = std::move(placed);
+    f.size = sector_extent(f) * 2048;
+    return f;
+}
+
+std::vector<Sector> interleave(const std::vector<std::vector<Sector>>& streams) {
+    std::vector<Sector> out;
+    for (size_t i = 0;; i++) {
+        bool any = false;
+        for (const std::vector<Sector>& stream : streams)
+            if (i < stream.size()) {
+                out.push_back(stream[i]);
+                any = true;
+            }
+        if (!any) return out;
+    }
 }
 
 bool write_image(const Disc& disc, const std::string& path) {

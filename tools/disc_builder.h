@@ -5,9 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixture {
+
+// Submode bits of a sector's subheader.
+constexpr uint8_t end_of_record = 0x01, video = 0x02, audio = 0x04, data = 0x08, trigger = 0x10, form2 = 0x20,
+                  end_of_file = 0x80;
 
 struct Sector {
     uint8_t file = 0, channel = 0, submode = 0x08, coding = 0;
@@ -16,7 +21,10 @@ struct Sector {
 
 struct File {
     std::string name;
-    std::vector<Sector> sectors;
+    std::vector<Sector> sectors; // the file's sectors from its first one on
+    // Further sectors at chosen indexes within the file; the sectors between them and the
+    // dense ones are holes in the image (all zero bytes), so a file can reach far cheaply.
+    std::vector<std::pair<uint32_t, Sector>> placed;
     uint32_t size = 0;         // the directory's size in bytes
     uint32_t first_sector = 0; // 0: placed after the previous file
 };
@@ -28,15 +36,25 @@ struct Disc {
     uint32_t root_directory_sector = 19; // further sectors follow when the directory needs them
     uint32_t first_file_sector = 24;
     uint32_t trailing_bytes = 0; // a partial sector at the end of the image
+    uint32_t image_sectors = 0;  // not 0: the image ends after that many sectors, cutting files short
 };
 
 // A form 1 data file holding bytes, split into 2048-byte sectors; the last one carries the
 // end-of-record and end-of-file bits.
 File data_file(const std::string& name, const std::vector<uint8_t>& bytes);
 
-// A sector of a real-time file. submode bits: 0x01 end of record, 0x02 video, 0x04 audio,
-// 0x08 data, 0x10 trigger, 0x20 form 2, 0x80 end of file.
+// A sector of a real-time file, with the submode bits above and a coding byte (for audio:
+// bit 0 stereo, bit 2 18900 Hz, bit 4 8-bit).
 Sector sector(uint8_t channel, uint8_t submode, uint8_t coding, std::vector<uint8_t> payload);
+
+// A real-time file of dense and placed sectors; its directory size covers them all at 2048
+// bytes a sector, as real-time files are listed.
+File realtime_file(const std::string& name, std::vector<Sector> sectors,
+                   std::vector<std::pair<uint32_t, Sector>> placed = {});
+
+// The sectors of several channels interleaved: one of each stream in turn, while any
+// stream has sectors left.
+std::vector<Sector> interleave(const std::vector<std::vector<Sector>>& streams);
 
 // Writes the image; files placed far into it leave holes, so large images cost no disk.
 bool write_image(const Disc& disc, const std::string& path);
