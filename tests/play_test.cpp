@@ -21,6 +21,13 @@ Sector data_sector(uint8_t channel, uint8_t mark, uint8_t bits = 0) {
     return fixture::sector(channel, fixture::data | bits, 0, marked(mark, 2048));
 }
 
+// count data sectors of channel 0 marked first, first + 1, ...
+std::vector<Sector> numbered(int count, int first = 0) {
+    std::vector<Sector> sectors;
+    for (int i = 0; i < count; i++) sectors.push_back(data_sector(0, static_cast<uint8_t>(first + i)));
+    return sectors;
+}
+
 // The game's records in game memory, as the game lays them out.
 struct Lists {
     u8* array; // 32 list addresses
@@ -63,6 +70,13 @@ protected:
         store_u32(l + play_list_buffer, to_game_addr(mem_alloc(static_cast<u32>(capacity * sector_bytes))));
         store_u32(l + play_list_capacity, static_cast<u32>(capacity));
         return l;
+    }
+
+    // A one-record play of data channel c into l.
+    static u8* data_play(int channel, u8* l) {
+        Lists data = lists();
+        data.set(channel, l);
+        return block(1, 1u << channel, 0, 0, 0, data.address());
     }
 
     static i32 filled(const u8* l) { return load_i32(l + play_list_filled); }
@@ -182,8 +196,8 @@ TEST_F(Play, AudioGoesToTheOutputOrToTheLists) {
 }
 
 TEST_F(Play, MovieRingDropsWhenFullAndResumes) {
-    std::vector<Sector> sectors;
-    for (int i = 0; i < 40; i++) sectors.push_back(data_sector(1, static_cast<uint8_t>(i)));
+    std::vector<Sector> sectors = numbered(40);
+    for (Sector& s : sectors) s.channel = 1;
     i32 path = open_on_disc({fixture::realtime_file("story_anim.rtf", sectors)}, "story_anim.rtf");
     u8* ring[3];
     ring[2] = list(7, 2048, 504);
@@ -301,15 +315,11 @@ TEST_F(Play, OnlyDiscFilesPlay) {
 }
 
 TEST_F(Play, AFileEndingInsideASectorEndsAfterIt) {
-    std::vector<Sector> sectors;
-    for (int i = 0; i < 6; i++) sectors.push_back(data_sector(0, static_cast<uint8_t>(i)));
-    fixture::File file = fixture::realtime_file("data.rtf", sectors);
+    fixture::File file = fixture::realtime_file("data.rtf", numbered(6));
     file.size = 3 * 2048 + 100;
     i32 path = open_on_disc({file}, "data.rtf");
-    Lists data = lists();
     u8* l = list(8, 2048);
-    data.set(0, l);
-    u8* b = block(1, 1, 0, 0, 0, data.address());
+    u8* b = data_play(0, l);
     ss_play(path, b);
     play_pump();
     EXPECT_EQ(filled(l), 4);
@@ -321,12 +331,9 @@ TEST_F(Play, SectorsFarIntoASparseFile) {
     fixture::File file = fixture::realtime_file(
         "main.rtr", {data_sector(0, 1)}, {{40000, data_sector(2, 7)}, {40001, data_sector(2, 8, fixture::end_of_record)}});
     i32 path = open_on_disc({file}, "main.rtr");
-    Lists data = lists();
     u8* l = list(4, 2048);
-    data.set(2, l);
     path_seek(path, 40000 * 2048, 0);
-    u8* b = block(1, 4, 0, 0, 0, data.address());
-    ss_play(path, b);
+    ss_play(path, data_play(2, l));
     play_pump();
     ASSERT_EQ(filled(l), 2);
     EXPECT_EQ(buffer(l)[0], 7);
@@ -336,16 +343,12 @@ TEST_F(Play, SectorsFarIntoASparseFile) {
 }
 
 TEST_F(Play, AFailedDiscReadEndsThePlayWithTheAbortBit) {
-    std::vector<Sector> sectors;
-    for (int i = 0; i < 100; i++) sectors.push_back(data_sector(0, static_cast<uint8_t>(i)));
-    fixture::File file = fixture::realtime_file("main.rtr", sectors);
+    fixture::File file = fixture::realtime_file("main.rtr", numbered(100));
     file.first_sector = 100;
     // The image stops 30 sectors into the file.
     i32 path = open_on_disc({file}, "main.rtr", 130);
-    Lists data = lists();
     u8* l = list(100, 2048);
-    data.set(0, l);
-    u8* b = block(1, 1, 0, 0, 0, data.address());
+    u8* b = data_play(0, l);
     ss_play(path, b);
     play_pump();
     EXPECT_EQ(filled(l), 30);
@@ -355,17 +358,13 @@ TEST_F(Play, AFailedDiscReadEndsThePlayWithTheAbortBit) {
 }
 
 TEST_F(Play, CopiesStayInsideGameMemory) {
-    std::vector<Sector> sectors;
-    for (int i = 0; i < 4; i++) sectors.push_back(data_sector(0, static_cast<uint8_t>(0x40 + i)));
-    i32 path = open_on_disc({fixture::realtime_file("data.rtf", sectors)}, "data.rtf");
-    Lists data = lists();
+    i32 path = open_on_disc({fixture::realtime_file("data.rtf", numbered(4, 0x40))}, "data.rtf");
     u8* l = list(3, 2048);
     // The list's second sector would run past the end of game memory; a negative count
     // would write before its buffer.
     u8* near_end = game_memory_base + game_memory_size - 3000;
     store_u32(l + play_list_buffer, to_game_addr(near_end));
-    data.set(0, l);
-    ss_play(path, block(1, 1, 0, 0, 0, data.address()));
+    ss_play(path, data_play(0, l));
     play_pump();
     EXPECT_EQ(filled(l), 1);
     EXPECT_EQ(near_end[2047], 0x40);
@@ -373,7 +372,7 @@ TEST_F(Play, CopiesStayInsideGameMemory) {
     store_u32(l + play_list_buffer, to_game_addr(game_memory_base));
     store_u32(l + play_list_filled, static_cast<u32>(-1));
     path_seek(path, 0, 0);
-    ss_play(path, block(1, 1, 0, 0, 0, data.address()));
+    ss_play(path, data_play(0, l));
     play_pump();
     EXPECT_EQ(filled(l), -1);
 }
