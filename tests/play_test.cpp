@@ -187,7 +187,9 @@ TEST_F(Play, AudioGoesToTheOutputOrToTheLists) {
         ASSERT_EQ(filled(audio_list), c.listed) << c.output;
         EXPECT_EQ(buffer(audio_list)[(c.listed - 1) * 2304], 0xB0) << "channel 18 goes to audio list 18 & 15";
         EXPECT_EQ(buffer(audio_list)[c.listed * 2304 - 1], 0xB0);
-        if (c.listed == 4) EXPECT_EQ(buffer(audio_list)[2304], 0xA1);
+        if (c.listed == 4) {
+            EXPECT_EQ(buffer(audio_list)[2304], 0xA1);
+        }
         EXPECT_EQ(filled(video_list), 1);
         EXPECT_EQ(buffer(video_list)[2323], 0xC0) << "a form 2 sector brings 2324 bytes";
         EXPECT_EQ(filled(data_list), 1);
