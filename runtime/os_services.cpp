@@ -46,8 +46,9 @@ DataModuleRecord* module_create(const char* name, i32 size, i32 attributes) { re
 DataModuleRecord* module_attach(const char* name, i32 type) { return data_module(); }
 i32 module_detach(const void* module_or_name) { return 0; }
 
-i32 os_start_child(void* fork_routine, const char* program, const char* const* arguments, const char* const* environment,
+i32 os_start_child(i32 (*fork_routine)(), const char* program, const char* const* arguments, const char* const* environment,
                    i32 memory_size, i32 priority, i32 path_count) {
+    // Until the intro player is built, the intro is over as soon as it starts.
     return 0;
 }
 

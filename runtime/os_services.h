@@ -38,9 +38,9 @@ DataModuleRecord* module_create(const char* name, i32 size, i32 attributes);
 DataModuleRecord* module_attach(const char* name, i32 type);
 i32 module_detach(const void* module_or_name);
 
-// Runs the intro program on the calling thread (there is no child process) and returns its
-// result.
-i32 os_start_child(void* fork_routine, const char* program, const char* const* arguments, const char* const* environment,
+// The game starts its intro program here. There is no child process: the runtime's own intro
+// player stands in for it, on the calling thread. Returns 0.
+i32 os_start_child(i32 (*fork_routine)(), const char* program, const char* const* arguments, const char* const* environment,
                    i32 memory_size, i32 priority, i32 path_count);
 i32 os_fork_stub();
 void os_wait_child(i32* status);

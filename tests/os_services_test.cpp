@@ -57,7 +57,7 @@ TEST(Processes, ModulesChildAndIds) {
     EXPECT_EQ(module_attach("name", 0), module);
     EXPECT_EQ(module->data_offset, 64u);
     EXPECT_EQ(module_detach(module), 0);
-    EXPECT_EQ(os_start_child(reinterpret_cast<void*>(&os_fork_stub), "bumper", nullptr, nullptr, 0, 128, 3), 0);
+    EXPECT_EQ(os_start_child(os_fork_stub, "bumper", nullptr, nullptr, 0, 128, 3), 0);
     i32 status = 77;
     os_wait_child(&status);
     EXPECT_EQ(status, 0);
