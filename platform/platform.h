@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---- Memory ----------------------------------------------------------------------------
 
@@ -28,6 +29,12 @@ bool platform_run_and_wait(const char* program, const char* const* argv, int* ex
 // regard to case), in name order. Stops early when visit returns false.
 void platform_list_files(const char* folder, const char* suffix,
                          bool (*visit)(const char* name, void* context), void* context);
+
+// Pushes a written stream's bytes through to the disk, so that a crash after it replaces
+// another file cannot leave an empty one. False when that fails.
+bool platform_sync_file(FILE* stream);
+// Renames from to to, replacing an existing file in one step. False when it cannot.
+bool platform_replace_file(const char* from, const char* to);
 
 // The running program's own full path; false when it cannot be told or does not fit.
 bool platform_program_path(char* buffer, size_t size);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <spawn.h>
@@ -55,6 +56,10 @@ void platform_list_files(const char* folder, const char* suffix,
     for (const std::string& name : names)
         if (!visit(name.c_str(), context)) break;
 }
+
+bool platform_sync_file(FILE* stream) { return fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
+
+bool platform_replace_file(const char* from, const char* to) { return rename(from, to) == 0; }
 
 bool platform_program_path(char* buffer, size_t size) {
     if (size == 0) return false;

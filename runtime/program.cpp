@@ -1,10 +1,12 @@
 #include "runtime/program.h"
 
 #include "platform/platform.h"
+#include "runtime/controls.h"
 #include "runtime/disc_image.h"
 #include "runtime/game_memory.h"
 #include "runtime/globals.h"
 #include "runtime/log.h"
+#include "runtime/settings.h"
 #include "versions/globals_layout.h"
 
 #include <SDL3/SDL.h>
@@ -109,6 +111,11 @@ void program_main(int argc, char** argv) {
     decide_language(module);
     globals_unpack(module, module_size);
     free(module);
+
+    settings_load();
+    controls_parse_bindings();
+
+    pointer_register_save_regions();
 
     runtime_exit(0);
 }

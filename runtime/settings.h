@@ -32,3 +32,14 @@ struct PortSettings {
 
 extern PortSettings settings;
 extern const PortSettings default_settings;
+
+constexpr const char* settings_file_name = "tivor_port.ini";
+// No real display is this large; a window this size still opens.
+constexpr int max_window_size = 16384;
+
+// Sets the defaults, then reads the file when there is one. Values that don't read keep
+// what the field held; nothing is ever reported.
+void settings_load(const char* path = settings_file_name);
+// Writes the whole record. A file that can't be written is skipped silently and the old
+// file stays whole.
+void settings_save(const char* path = settings_file_name);

@@ -1,0 +1,20 @@
+// Writing a file so that a crash, a full disk or a kill never leaves it half-written: the
+// bytes go to a temporary file beside it, every write and the close are checked, and only
+// a complete file is renamed over the old one.
+#pragma once
+
+#include <cstdio>
+
+struct SafeFile {
+    FILE* stream; // write through this between open and commit
+    char path[260];
+    char temp_path[264];
+};
+
+// Opens the temporary file for path ("<path>.tmp", same folder). False when it cannot be
+// opened; nothing has changed then.
+bool safe_file_open(SafeFile* file, const char* path);
+
+// Closes the temporary file and renames it over path when every write, the flush to the
+// disk and the close succeeded. Otherwise removes it, leaving the old file as it was.
+bool safe_file_commit(SafeFile* file);
