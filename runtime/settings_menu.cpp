@@ -1,6 +1,7 @@
 #include "runtime/settings_menu.h"
 
 #include "runtime/controls.h"
+#include "runtime/quicksave.h"
 #include "runtime/settings.h"
 
 #include <algorithm>
@@ -58,13 +59,7 @@ const char* const scanlines_texts[] = {"off", "light", "strong"};
 constexpr SDL_Color selected_colour = {255, 255, 160, 255}, row_colour = {220, 220, 220, 255};
 constexpr int scancode_escape = 41, scancode_delete = 76, scancode_backspace = 42;
 
-// Until quick saves and the companion disc exist, the texts they give when nothing is there.
-const char* slot_text() {
-    static char text[48];
-    snprintf(text, sizeof text, "%d, empty", settings.quick_save_slot);
-    return text;
-}
-
+// Until the companion disc is looked for, the text it gives when there is none.
 const char* hero_text() { return "Tivor (no Brem disc found)"; }
 
 void back_to_settings_page() {
@@ -209,7 +204,7 @@ void settings_menu_row_text(i32 row, char* text, size_t size) {
         case row_shape: snprintf(text, size, entry.format, value ? "square pixels" : "TV (4:3)"); break;
         case row_switch: snprintf(text, size, entry.format, value ? "on" : "off"); break;
         case row_volume: snprintf(text, size, entry.format, value); break;
-        case row_slot: snprintf(text, size, entry.format, slot_text()); break;
+        case row_slot: snprintf(text, size, entry.format, quicksave_slot_text()); break;
         case row_hero: snprintf(text, size, entry.format, hero_text()); break;
         default: snprintf(text, size, "%s", entry.format); break;
         }

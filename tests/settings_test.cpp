@@ -233,7 +233,7 @@ TEST(Settings, AFileThatCannotBeReplacedStaysAsItWas) {
 TEST(Settings, ProgramReadsTheSettingsAndBuildsTheBindings) {
     ASSERT_TRUE(fixture::write_image(fixture::game_disc("nl"), "game.bin"));
     write_file("tivor_port.ini", "key_up = Up,Bogus\nkey_pause = Nothing Here\n");
-    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"});
+    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "for pause\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.log.find("unknown key name \"Bogus\" for up\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("unknown key name \"Nothing Here\" for pause\n"), std::string::npos) << run.log;
