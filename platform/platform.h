@@ -42,6 +42,45 @@ bool platform_program_path(char* buffer, size_t size);
 // Asks for a 1 ms system timer for the whole run (the default on this system).
 void platform_set_timer_resolution();
 
+// ---- Threads -------------------------------------------------------------------------
+
+// What a thread needs to go on from a point where it called out: the callee-saved
+// registers, the stack pointer, the resume address, MXCSR and the x87 control word.
+struct PlatformContext {
+    uint64_t rbx, rbp, r12, r13, r14, r15, rsp, rip;
+    uint32_t mxcsr;
+    uint16_t x87_control;
+    uint16_t unused;
+};
+
+// Saves the calling thread's context into *saved, moves onto the stack [low, low + size)
+// (its top reserve bytes unused) and calls run(arg) there. When run returns, the thread
+// resumes from *saved: as it left, or, when *saved and the stack it names were replaced
+// meanwhile, at the moment of that other context. Nothing but run's own frames lies on the
+// new stack, and nothing of the platform's on the one left behind but the caller's frames.
+void platform_run_on_stack(PlatformContext* saved, void* low, size_t size, size_t reserve,
+                           void (*run)(void*), void* arg);
+
+struct PlatformThread;
+
+// Starts a thread (64 KB initial stack) that moves onto the stack [low, low + size), its
+// top 64 bytes unused, and calls run there. The thread runs with the asynchronous signals
+// blocked (they go to the other threads) and has a fault stack of its own. Null when the
+// thread could not be created.
+PlatformThread* platform_thread_start(void* low, size_t size, void (*run)());
+// Stops thread and returns true once it has really stopped, or false when it did not stop
+// in time (it then goes on running). A stopped thread waits outside its own stack.
+bool platform_thread_suspend(PlatformThread* thread);
+// Lets a thread that platform_thread_suspend stopped go on.
+void platform_thread_resume(PlatformThread* thread);
+// Sanitizer builds mark parts of live stack frames as off limits. Copying a parked thread's
+// stack (a snapshot, or putting one back) first clears the marks of that range; the frames
+// just lose those checks. Does nothing in other builds.
+void platform_unmark_stack(void* start, size_t size);
+
+// Sleeps for at least ns nanoseconds; safe on any thread, takes no lock.
+void platform_sleep_ns(uint64_t ns);
+
 // ---- Crash handler ---------------------------------------------------------------------
 
 // The Windows exception codes that the crash report names.

@@ -46,6 +46,8 @@ void fatal_error(const char* format, ...) {
 }
 
 void runtime_exit(int code) {
+    // The flush takes the streams' locks: on the game thread no delivery may stop it there.
+    host_call_enter();
     fflush(nullptr);
     platform_exit_now(code);
 }

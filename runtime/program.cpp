@@ -4,8 +4,10 @@
 #include "runtime/controls.h"
 #include "runtime/disc_image.h"
 #include "runtime/game_memory.h"
+#include "runtime/game_thread.h"
 #include "runtime/globals.h"
 #include "runtime/log.h"
+#include "runtime/main_loop.h"
 #include "runtime/settings.h"
 #include "versions/globals_layout.h"
 
@@ -115,7 +117,9 @@ void program_main(int argc, char** argv) {
     settings_load();
     controls_parse_bindings();
 
+    game_stack_create();
     pointer_register_save_regions();
-
-    runtime_exit(0);
+    signal_register_save_regions();
+    game_thread_start();
+    main_loop_run();
 }
