@@ -3,7 +3,10 @@
 #include "runtime/controls.h"
 #include "runtime/game_thread.h"
 #include "runtime/log.h"
+#include "runtime/os_services.h"
+#include "runtime/play.h"
 #include "runtime/settings.h"
+#include "runtime/settings_menu.h"
 
 #include <SDL3/SDL.h>
 
@@ -21,10 +24,28 @@ bool window_focused = true;
 void drain_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_EVENT_QUIT) runtime_exit(0);
+        if (event.type == SDL_EVENT_QUIT) {
+            settings_save();
+            runtime_exit(0);
+        }
         if (event.type == SDL_EVENT_WINDOW_FOCUS_LOST) window_focused = false;
         if (event.type == SDL_EVENT_WINDOW_FOCUS_GAINED) window_focused = true;
+        if (settings_menu_capture_event(event)) continue;
+        controls_handle_event(event);
     }
+}
+
+TickActions read_tick_actions() {
+    TickActions actions = {};
+    actions.menu = controls_action_pressed(action_menu);
+    actions.pause = controls_action_pressed(action_pause);
+    actions.quick_save = controls_action_pressed(action_quick_save);
+    actions.quick_load = controls_action_pressed(action_quick_load);
+    actions.slot_down = controls_action_pressed(action_slot_down);
+    actions.slot_up = controls_action_pressed(action_slot_up);
+    actions.screenshot = controls_action_pressed(action_screenshot);
+    actions.fast_forward = controls_action_held(action_fast_forward);
+    return actions;
 }
 
 // The renderer's vsync and its display's refresh rate, once the window exists.
@@ -43,7 +64,11 @@ void display_timing(bool* vsync, float* display_hz) {
         *display_hz = mode->refresh_rate;
 }
 
-void clock_work() { signal_deliver_pending(); }
+void clock_work() {
+    play_pump();
+    alarm_tick(1001.0 / 60000.0);
+    signal_deliver_pending();
+}
 
 } // namespace
 
@@ -105,13 +130,20 @@ u64 pacing_after_present(FramePacing* pacing, const FrameTicks& frame, i64 t0, i
 }
 
 void main_loop_tick(const TickActions& actions) {
-    if (actions.pause) paused = !paused;
-    if (actions.slot_down || actions.slot_up) {
-        i32 delta = actions.slot_up ? 1 : -1;
-        settings.quick_save_slot = (settings.quick_save_slot + delta + 8) % 9 + 1;
+    if (settings_menu_open)
+        settings_menu_handle_input();
+    else if (actions.menu)
+        settings_menu_toggle();
+    if (!settings_menu_open) {
+        if (actions.pause) paused = !paused;
+        if (actions.slot_down || actions.slot_up) {
+            i32 delta = actions.slot_up ? 1 : -1;
+            settings.quick_save_slot = (settings.quick_save_slot + delta + 8) % 9 + 1;
+            settings_save();
+        }
     }
 
-    bool stopped = paused || (settings.pause_in_background && !window_focused);
+    bool stopped = paused || settings_menu_open || (settings.pause_in_background && !window_focused);
     game_stopped = stopped;
     if (stopped) {
         fast_forward_on = 0;
@@ -126,7 +158,7 @@ void main_loop_tick(const TickActions& actions) {
 }
 
 const char* main_loop_overlay_text() {
-    if (paused) return "Paused";
+    if (paused && !settings_menu_open) return "Paused";
     if (fast_forward_on) return ">> Fast-forward";
     return nullptr;
 }
@@ -150,8 +182,8 @@ void main_loop_run() {
         }
 
         for (i32 tick = 0; tick < frame.ticks; tick++) {
-            const TickActions actions = {};
-            main_loop_tick(actions);
+            controls_poll();
+            main_loop_tick(read_tick_actions());
             if (tick + 1 < frame.ticks) SDL_Delay(1);
         }
 

@@ -40,8 +40,9 @@ struct TickActions {
     bool menu, pause, quick_save, quick_load, slot_down, slot_up, screenshot, fast_forward;
 };
 
-// One game tick: its commands, the stopped state, and unless stopped the clock work (four
-// times in fast-forward).
+// One game tick after the controls' poll: its commands (the settings menu's input while it
+// is open), the stopped state, and unless stopped the clock work (four times in
+// fast-forward).
 void main_loop_tick(const TickActions& actions);
 // The text shown over the frame: "Paused", ">> Fast-forward" or null.
 const char* main_loop_overlay_text();

@@ -8,6 +8,8 @@
 #include "runtime/globals.h"
 #include "runtime/log.h"
 #include "runtime/main_loop.h"
+#include "runtime/paths.h"
+#include "runtime/play.h"
 #include "runtime/settings.h"
 #include "versions/globals_layout.h"
 
@@ -118,6 +120,8 @@ void program_main(int argc, char** argv) {
     controls_parse_bindings();
 
     game_stack_create();
+    play_register_save();
+    path_alarm_register_save();
     pointer_register_save_regions();
     signal_register_save_regions();
     game_thread_start();

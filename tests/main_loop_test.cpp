@@ -1,14 +1,13 @@
 // Frame pacing driven by made-up counter readings, the tick's commands, and the real program
 // running its loop until it is told to quit.
 #include "runtime/main_loop.h"
+#include "runtime/controls.h"
 #include "runtime/settings.h"
+#include "runtime/settings_menu.h"
 #include "tests/test_support.h"
 #include "tools/disc_builder.h"
 
-#include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -160,6 +159,10 @@ TEST(MainLoopTick, SlotKeysWrapWithin1To9AndUpWins) {
         actions.slot_up = c.up;
         main_loop_tick(actions);
         EXPECT_EQ(settings.quick_save_slot, c.after) << "slot " << c.slot << " down " << c.down << " up " << c.up;
+        if (c.down || c.up) {
+            EXPECT_NE(read_file("tivor_port.ini").find("quick_save_slot = " + std::to_string(c.after) + "\n"),
+                      std::string::npos);
+        }
     }
 }
 
@@ -187,21 +190,31 @@ TEST(MainLoopTick, PauseStopsTheGameAndFastForward) {
     EXPECT_EQ(main_loop_overlay_text(), nullptr);
 }
 
-TEST(MainLoop, ProgramRunsUntilTerminatedAndExitsWithZero) {
+TEST(MainLoopTick, TheOpenMenuStopsTheGameAndTakesNoPauseOrSlotKeys) {
+    settings = default_settings;
+    TickActions menu = {};
+    menu.menu = true;
+    main_loop_tick(menu);
+    ASSERT_EQ(settings_menu_open, 1);
+    EXPECT_EQ(game_stopped.load(), 1);
+
+    TickActions keys = {};
+    keys.pause = keys.slot_up = true;
+    main_loop_tick(keys);
+    EXPECT_EQ(settings.quick_save_slot, 1);
+    settings_menu_toggle();
+    main_loop_tick({});
+    EXPECT_EQ(game_stopped.load(), 0) << "pause was ignored while the menu was open";
+}
+
+TEST(MainLoop, ProgramRunsUntilClosedThenWritesTheSettingsAndExitsWithZero) {
     ASSERT_TRUE(fixture::write_image(fixture::game_disc("nl"), "game.bin"));
-    int pid = start_program(program_dir() + "/tivor_nl", {"game.bin"});
-    ASSERT_GT(pid, 0);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read_file("tivor_port.log").find("timing: by the clock\n") == std::string::npos &&
-           std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Some passes of the loop, with the game thread waiting in its sleeps.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGTERM);
-    ProgramRun run = finish_program(pid);
+    // Closed (SIGTERM, as closing the window does) once the loop has logged its pacing.
+    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing: by the clock\n");
     EXPECT_EQ(run.exit_code, 0) << run.log;
     EXPECT_NE(run.log.find("timing: by the clock\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("crash"), std::string::npos) << run.log;
+    EXPECT_NE(read_file("tivor_port.ini").find("quick_save_slot = 1\n"), std::string::npos);
 }
 
 } // namespace

@@ -34,8 +34,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
     ProgramRun run = {-1, ""};
     remove("tivor_port.log"); // so that stop_when_logged sees this run's log only
+    // A group of its own: the stop reaches a build that the program handed over to as well.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return run;
+    int spawned = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return run;
     int status = 0;
     bool asked_to_quit = false;
     for (;;) {
@@ -43,7 +50,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         if (done == pid) break;
         if (done < 0 && errno != EINTR) return run;
         if (done == 0 && read_file("tivor_port.log").find(stop_when_logged) != std::string::npos) {
-            kill(pid, SIGTERM);
+            kill(-pid, SIGTERM);
             asked_to_quit = true;
         } else if (done == 0) {
             usleep(5000);
