@@ -11,6 +11,7 @@
 #include "runtime/paths.h"
 #include "runtime/play.h"
 #include "runtime/settings.h"
+#include "runtime/sound_map.h"
 #include "versions/globals_layout.h"
 
 #include <SDL3/SDL.h>
@@ -119,7 +120,10 @@ void program_main(int argc, char** argv) {
     settings_load();
     controls_parse_bindings();
 
+    audio_open();
+
     game_stack_create();
+    audio_register_save_state();
     play_register_save();
     path_alarm_register_save();
     pointer_register_save_regions();

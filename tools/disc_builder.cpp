@@ -1,5 +1,6 @@
 #include "tools/disc_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -159,6 +160,42 @@ std::vector<Sector> interleave(const std::vector<std::vector<Sector>>& streams) 
             }
         if (!any) return out;
     }
+}
+
+std::vector<uint8_t> sound_group(bool eight_bit, const std::vector<uint8_t>& parameters,
+                                 const std::vector<std::vector<int>>& samples) {
+    std::vector<uint8_t> group(128, 0);
+    size_t units = eight_bit ? 4 : 8;
+    for (size_t i = 0; i < 16; i++) {
+        // 4-bit: units 0-3, 0-7, 4-7; 8-bit: units 0-3 four times.
+        size_t unit = eight_bit ? i % 4 : i < 4 ? i : i < 12 ? i - 4 : i - 8;
+        group[i] = unit < parameters.size() ? parameters[unit] : 0;
+    }
+    for (size_t u = 0; u < units && u < samples.size(); u++)
+        for (size_t k = 0; k < 28 && k < samples[u].size(); k++) {
+            uint8_t v = static_cast<uint8_t>(samples[u][k]);
+            if (eight_bit)
+                group[16 + 4 * k + u] = v;
+            else if (u & 1)
+                group[16 + 4 * k + u / 2] |= static_cast<uint8_t>((v & 15) << 4);
+            else
+                group[16 + 4 * k + u / 2] |= v & 15;
+        }
+    return group;
+}
+
+Sector audio_sector(uint8_t channel, uint8_t coding, const std::vector<uint8_t>& groups) {
+    std::vector<uint8_t> payload(groups.begin(),
+                                 groups.begin() + static_cast<long>(std::min<size_t>(groups.size(), 2304)));
+    payload.resize(2324, 0);
+    return sector(channel, audio | form2, coding, std::move(payload));
+}
+
+std::vector<uint8_t> raw_sectors(const std::vector<Sector>& sectors, uint32_t first) {
+    std::vector<uint8_t> bytes(sectors.size() * sector_bytes);
+    for (size_t i = 0; i < sectors.size(); i++)
+        raw_sector(first + static_cast<uint32_t>(i), sectors[i], bytes.data() + i * sector_bytes);
+    return bytes;
 }
 
 bool write_image(const Disc& disc, const std::string& path) {

@@ -56,6 +56,23 @@ File realtime_file(const std::string& name, std::vector<Sector> sectors,
 // stream has sectors left.
 std::vector<Sector> interleave(const std::vector<std::vector<Sector>>& streams);
 
+// ---- ADPCM sound ------------------------------------------------------------------------------
+
+// One 128-byte sound group. A 4-bit group has 8 units of 28 samples -8..7, an 8-bit group 4
+// units of 28 samples -128..127; parameters[u] is unit u's range (bits 0-3) and filter
+// (bits 4-5). The parameter bytes are laid out with their copies as CD-ROM XA has them.
+std::vector<uint8_t> sound_group(bool eight_bit, const std::vector<uint8_t>& parameters,
+                                 const std::vector<std::vector<int>>& samples);
+
+// A form 2 real-time audio sector: 18 sound groups (2304 bytes) with that coding byte
+// (bit 0 stereo, bit 2 18900 Hz, bit 4 8-bit).
+Sector audio_sector(uint8_t channel, uint8_t coding, const std::vector<uint8_t>& groups);
+
+// The raw 2352-byte sectors of a run of sectors numbered from first, as an image holds them.
+std::vector<uint8_t> raw_sectors(const std::vector<Sector>& sectors, uint32_t first);
+
+// ---- Images -------------------------------------------------------------------------------------
+
 // Writes the image; files placed far into it leave holes, so large images cost no disk.
 bool write_image(const Disc& disc, const std::string& path);
 // The image's bytes (for small images).

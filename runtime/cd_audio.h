@@ -1,0 +1,21 @@
+// Disc audio: the audio sectors that real-time play and the intro player send straight to
+// the output, on a stream of their own.
+#pragma once
+
+#include "runtime/adpcm.h"
+#include "runtime/audio_sink.h"
+
+#include <atomic>
+
+// Set by the main loop while fast-forward runs: disc audio is dropped then.
+extern std::atomic<i32> fast_forward_on;
+
+extern AudioSinkStream* cd_audio_stream;
+extern i32 cd_audio_rate, cd_audio_channels;
+extern AdpcmPredictorState cd_audio_predictor;
+
+// Decodes the 18 sound groups at the start of an audio sector's payload and queues them.
+// is_music: the play's file is music (music volume), else voice volume.
+void cd_audio_play_sector(const u8* payload, u8 coding, i32 is_music);
+// Drops what the stream still holds; keeps the stream, its format and the prediction.
+void cd_audio_clear();
