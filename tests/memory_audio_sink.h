@@ -42,7 +42,9 @@ inline void pause_device(bool p) {
 inline AudioSinkStream* create_stream(int channels, int rate) {
     check_bracket();
     if (streams_fail) return nullptr;
-    streams.push_back(std::make_unique<MemoryStream>(MemoryStream{channels, rate}));
+    streams.push_back(std::make_unique<MemoryStream>());
+    streams.back()->channels = channels;
+    streams.back()->rate = rate;
     return reinterpret_cast<AudioSinkStream*>(streams.back().get());
 }
 inline void destroy_stream(AudioSinkStream* s) {
