@@ -26,8 +26,17 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // An extra entry replaces the test's own of the same name: with both present, getenv and
+    // SDL's copy of the environment would each pick a different one.
     std::vector<std::string> env_strings = extra_env;
-    for (char** e = environ; *e; e++) env_strings.push_back(*e);
+    for (char** e = environ; *e; e++) {
+        bool replaced = false;
+        for (const std::string& x : extra_env) {
+            size_t name = x.find('=');
+            replaced = replaced || (name != std::string::npos && std::strncmp(*e, x.c_str(), name + 1) == 0);
+        }
+        if (!replaced) env_strings.push_back(*e);
+    }
     std::vector<char*> envp;
     for (std::string& e : env_strings) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -16,9 +16,10 @@ struct ProgramRun {
 std::string program_dir();
 
 // Runs program (a path) with args in the current working directory and waits for it.
-// extra_env entries ("NAME=value") are added to the test's own environment. Once the log
-// holds stop_when_logged (when not empty), the program is asked to quit with SIGTERM, as
-// closing its window does (so is a build it handed the disc over to).
+// extra_env entries ("NAME=value") are added to the test's own environment, replacing its
+// own of the same name. Once the log holds stop_when_logged (when not empty), the program is
+// asked to quit with SIGTERM, as closing its window does (so is a build it handed the disc
+// over to).
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::vector<std::string>& extra_env = {}, const std::string& stop_when_logged = "");
 
