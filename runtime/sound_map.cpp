@@ -8,6 +8,7 @@
 #include "runtime/settings.h"
 
 #include <cmath>
+#include <emmintrin.h>
 
 bool audio_device_open;
 AudioSinkStream* sound_map_stream;
@@ -27,9 +28,30 @@ namespace {
 // The largest map, decoded as stereo frames.
 i16 mix_buffer[sound_map_max_groups * 224];
 
-// Saturates to i16, else truncates toward zero.
-inline i16 mix_sample(float v) {
-    return v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<i16>(v);
+// Scales each side by its volume, truncating, then sends both through the 2x2 mix, saturating
+// to 16 bits and else truncating toward zero. Four frames at a time in SSE2 (the largest map
+// runs inside the game's signal routine); frame counts are multiples of 56. The products
+// sample * volume stay below 2^22, exact in float, and the float division then truncates
+// exactly as the integer one would.
+void mix_frames(i16* frames, i32 count, i32 music, i32 effects, float ll, float lr, float rl, float rr) {
+    const __m128 volume = _mm_setr_ps(static_cast<float>(music), static_cast<float>(effects),
+                                      static_cast<float>(music), static_cast<float>(effects));
+    const __m128 hundred = _mm_set1_ps(100.0f);
+    const __m128 direct = _mm_setr_ps(ll, rr, ll, rr); // left to left, right to right
+    const __m128 cross = _mm_setr_ps(rl, lr, rl, lr);  // the other side's share
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    auto mix = [&](__m128i samples) {
+        __m128 scaled = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), volume), hundred)));
+        __m128 swapped = _mm_shuffle_ps(scaled, scaled, _MM_SHUFFLE(2, 3, 0, 1));
+        // Lane by lane: left * LL + right * RL, right * RR + left * LR.
+        __m128 mixed = _mm_add_ps(_mm_mul_ps(scaled, direct), _mm_mul_ps(swapped, cross));
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(mixed, low), high));
+    };
+    for (i32 i = 0; i < count; i += 4, frames += 8) {
+        __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames));
+        __m128i first = _mm_srai_epi32(_mm_unpacklo_epi16(in, in), 16), second = _mm_srai_epi32(_mm_unpackhi_epi16(in, in), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frames), _mm_packs_epi32(mix(first), mix(second)));
+    }
 }
 
 float attenuation_gain(u32 b) {
@@ -102,14 +124,8 @@ i32 sound_map_play(i32 path, i32 slot, const SoundMapPlayStatus* status) {
         // Every map decodes as stereo: left music, right effects.
         u8 coding = static_cast<u8>(sound_map_slots[slot].coding | adpcm_coding_stereo);
         i32 frames = adpcm_decode_groups(&sound_map_predictor, buffer, groups, coding, mix_buffer);
-        i32 music = settings.music_volume, effects = settings.effects_volume;
-        float ll = mix_gains[mix_ll], lr = mix_gains[mix_lr], rl = mix_gains[mix_rl], rr = mix_gains[mix_rr];
-        for (i32 i = 0; i < frames; i++) {
-            i32 left = mix_buffer[2 * i] * music / 100;
-            i32 right = mix_buffer[2 * i + 1] * effects / 100;
-            mix_buffer[2 * i] = mix_sample(left * ll + right * rl);
-            mix_buffer[2 * i + 1] = mix_sample(left * lr + right * rr);
-        }
+        mix_frames(mix_buffer, frames, settings.music_volume, settings.effects_volume, mix_gains[mix_ll],
+                   mix_gains[mix_lr], mix_gains[mix_rl], mix_gains[mix_rr]);
         audio_sink->put(sound_map_stream, mix_buffer, frames * 4);
         sound_map_bytes_put += static_cast<u64>(frames) * 4;
 

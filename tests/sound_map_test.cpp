@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 
 namespace {
@@ -135,6 +136,37 @@ TEST_F(SoundMaps, MixPipelineByteForByte) {
         EXPECT_EQ(std::vector<uint8_t>(stream()->bytes.begin() + static_cast<long>(before), stream()->bytes.end()), expected);
     }
     EXPECT_EQ(sound_map_bytes_put, std::size(cases) * 112 * 4);
+}
+
+// The mix as its rule says, one frame at a time, against the output on random sound, volumes
+// and attenuation words.
+TEST_F(SoundMaps, MixFollowsItsRuleOnRandomSound) {
+    std::mt19937 rng(21);
+    int32_t slot = make_map(36, level_group(0, 0, 0, 0));
+    uint8_t* buffer = from_game_addr<uint8_t>(load_u32(sound_map_descriptor(0, slot) + sound_map_descriptor_buffer));
+    for (int round = 0; round < 20; round++) {
+        for (int i = 0; i < 36 * 128; i++) buffer[i] = static_cast<uint8_t>(rng());
+        settings.music_volume = static_cast<int32_t>(rng() % 101);
+        settings.effects_volume = static_cast<int32_t>(rng() % 101);
+        audio_mix_set_attenuation(0, static_cast<uint32_t>(rng()) & 0x9F9F9F9F);
+        AdpcmPredictorState state = sound_map_predictor;
+        std::vector<int16_t> decoded(36 * 224);
+        int32_t frames = adpcm_decode_groups(&state, buffer, 36, 0x05, decoded.data());
+        std::vector<uint8_t> expected;
+        auto saturate = [](float v) { return v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<int32_t>(v); };
+        for (int32_t f = 0; f < frames; f++) {
+            int32_t left = decoded[2 * f] * settings.music_volume / 100;
+            int32_t right = decoded[2 * f + 1] * settings.effects_volume / 100;
+            for (int32_t v : {saturate(left * mix_gains[mix_ll] + right * mix_gains[mix_rl]),
+                              saturate(left * mix_gains[mix_lr] + right * mix_gains[mix_rr])}) {
+                expected.push_back(static_cast<uint8_t>(v));
+                expected.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8));
+            }
+        }
+        stream()->bytes.clear();
+        ASSERT_EQ(sound_map_play(0, slot, nullptr), 0);
+        ASSERT_EQ(stream()->bytes, expected) << "round " << round;
+    }
 }
 
 TEST_F(SoundMaps, GroupCountComesFromTheDescriptorAndIsCapped) {
