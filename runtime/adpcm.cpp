@@ -33,8 +33,7 @@ inline i32 nibble_sample(u8 byte, int shift) { return ((((byte >> shift) & 15) ^
 inline i32 byte_sample(u8 byte) { return static_cast<i8>(byte) * 256; }
 
 // One group's units. Instantiated per sample width so that the inner loops carry no tests.
-template <bool eight_bit>
-inline void decode_group(AdpcmPredictorState* state, const u8* group, bool stereo, i16* out) {
+template <bool eight_bit> inline void decode_group(AdpcmPredictorState* state, const u8* group, bool stereo, i16* out) {
     constexpr int units = eight_bit ? 4 : 8;
     const u8* parameters = eight_bit ? group : group + 4;
     const u8* samples = group + 16;

@@ -42,6 +42,6 @@ void set_gain(AudioSinkStream* stream, float gain) { SDL_SetAudioStreamGain(sdl(
 
 } // namespace
 
-const AudioSink sdl_audio_sink = {open_device, error, pause_device, create_stream, destroy_stream,
-                                  put,         queued, clear,       set_gain};
+const AudioSink sdl_audio_sink = {open_device, error,  pause_device, create_stream, destroy_stream,
+                                  put,         queued, clear,        set_gain};
 const AudioSink* audio_sink = &sdl_audio_sink;

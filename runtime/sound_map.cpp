@@ -34,14 +34,15 @@ i16 mix_buffer[sound_map_max_groups * 224];
 // sample * volume stay below 2^22, exact in float, and the float division then truncates
 // exactly as the integer one would.
 void mix_frames(i16* frames, i32 count, i32 music, i32 effects, float ll, float lr, float rl, float rr) {
-    const __m128 volume = _mm_setr_ps(static_cast<float>(music), static_cast<float>(effects),
-                                      static_cast<float>(music), static_cast<float>(effects));
+    const float m = static_cast<float>(music), e = static_cast<float>(effects);
+    const __m128 volume = _mm_setr_ps(m, e, m, e);
     const __m128 hundred = _mm_set1_ps(100.0f);
     const __m128 direct = _mm_setr_ps(ll, rr, ll, rr); // left to left, right to right
     const __m128 cross = _mm_setr_ps(rl, lr, rl, lr);  // the other side's share
     const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
     auto mix = [&](__m128i samples) {
-        __m128 scaled = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), volume), hundred)));
+        __m128 scaled =
+            _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), volume), hundred)));
         __m128 swapped = _mm_shuffle_ps(scaled, scaled, _MM_SHUFFLE(2, 3, 0, 1));
         // Lane by lane: left * LL + right * RL, right * RR + left * LR.
         __m128 mixed = _mm_add_ps(_mm_mul_ps(scaled, direct), _mm_mul_ps(swapped, cross));
@@ -49,7 +50,8 @@ void mix_frames(i16* frames, i32 count, i32 music, i32 effects, float ll, float 
     };
     for (i32 i = 0; i < count; i += 4, frames += 8) {
         __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames));
-        __m128i first = _mm_srai_epi32(_mm_unpacklo_epi16(in, in), 16), second = _mm_srai_epi32(_mm_unpackhi_epi16(in, in), 16);
+        __m128i first = _mm_srai_epi32(_mm_unpacklo_epi16(in, in), 16); // frames 0 and 1, widened
+        __m128i second = _mm_srai_epi32(_mm_unpackhi_epi16(in, in), 16);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(frames), _mm_packs_epi32(mix(first), mix(second)));
     }
 }

@@ -64,12 +64,12 @@ TEST(Adpcm, FiltersPredictFromTheLastTwoSamples) {
         int nibble;
         int16_t first;
     } cases[] = {
-        {0x00, 1000, 500, 3, 12288},          // filter 0: the sample alone
-        {0x14, 1000, 500, 1, 938 + 256},      // (60000 + 32) >> 6 = 938
-        {0x10, -1001, 0, 0, -938},            // -60028 >> 6 rounds down
-        {0x24, 1000, 500, 1, 1391 + 256},     // (115000 - 26000 + 32) >> 6
-        {0x34, 1000, 500, 1, 1102 + 256},     // (98000 - 27500 + 32) >> 6
-        {0x3C, -2000, -3000, -8, -484 - 8},   // -30968 >> 6 rounds down; -8 * 4096 >> 12
+        {0x00, 1000, 500, 3, 12288},        // filter 0: the sample alone
+        {0x14, 1000, 500, 1, 938 + 256},    // (60000 + 32) >> 6 = 938
+        {0x10, -1001, 0, 0, -938},          // -60028 >> 6 rounds down
+        {0x24, 1000, 500, 1, 1391 + 256},   // (115000 - 26000 + 32) >> 6
+        {0x34, 1000, 500, 1, 1102 + 256},   // (98000 - 27500 + 32) >> 6
+        {0x3C, -2000, -3000, -8, -484 - 8}, // -30968 >> 6 rounds down; -8 * 4096 >> 12
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.parameter));
@@ -143,7 +143,8 @@ TEST(Adpcm, EightBitGroupsReadBytesAndTheirOwnParameters) {
     samples[1] = 127;
     samples[2] = 1;
     samples[3] = -1;
-    std::vector<uint8_t> group = fixture::sound_group(true, {0x00, 0x08, 0x00, 0x00}, {samples, samples, samples, samples});
+    std::vector<uint8_t> group =
+        fixture::sound_group(true, {0x00, 0x08, 0x00, 0x00}, {samples, samples, samples, samples});
     // Bytes 4-15 are copies that the decoder must not read.
     for (int i = 4; i < 16; i++) group[static_cast<size_t>(i)] = 0x3C;
     std::vector<int16_t> mono = decode(group, adpcm_coding_8bit);
@@ -169,8 +170,8 @@ TEST(Adpcm, StereoTakesEvenUnitsLeftAndKeepsEachSidesPrediction) {
     parameters[2] = 0x10; // filter 1 on unit 2: predicted from unit 0's last sample
     std::vector<int16_t> out = decode(fixture::sound_group(false, parameters, samples), adpcm_coding_stereo);
     ASSERT_EQ(out.size(), 224u);
-    EXPECT_EQ(out[0], -4 * 4096);      // unit 0, left
-    EXPECT_EQ(out[1], -3 * 4096);      // unit 1, right
+    EXPECT_EQ(out[0], -4 * 4096); // unit 0, left
+    EXPECT_EQ(out[1], -3 * 4096); // unit 1, right
     EXPECT_EQ(out[2 * 27 + 1], -3 * 4096);
     EXPECT_EQ(out[2 * 28], (-16384 * 60 + 32) >> 6); // unit 2 follows unit 0, not unit 1
     EXPECT_EQ(out[2 * 28 + 1], -1 * 4096);           // unit 3

@@ -22,7 +22,8 @@ std::vector<uint8_t> random_sector_groups(std::mt19937& rng, bool eight_bit = fa
         for (size_t u = 0; u < units; u++) {
             // Within what both decoders agree on: ranges 0-12, filter bits 6-7 clear.
             parameters[u] = static_cast<uint8_t>((rng() % 4) << 4 | rng() % 13);
-            for (int& s : samples[u]) s = eight_bit ? static_cast<int>(rng() % 256) - 128 : static_cast<int>(rng() % 16) - 8;
+            for (int& s : samples[u])
+                s = eight_bit ? static_cast<int>(rng() % 256) - 128 : static_cast<int>(rng() % 16) - 8;
         }
         std::vector<uint8_t> group = fixture::sound_group(eight_bit, parameters, samples);
         groups.insert(groups.end(), group.begin(), group.end());
@@ -32,13 +33,14 @@ std::vector<uint8_t> random_sector_groups(std::mt19937& rng, bool eight_bit = fa
 
 std::vector<uint8_t> decoded_bytes(const std::vector<uint8_t>& groups, uint8_t coding, AdpcmPredictorState* state) {
     std::vector<int16_t> out(groups.size() / 128 * 224);
-    int32_t n = adpcm_decode_groups(state, groups.data(), static_cast<int32_t>(groups.size() / 128), coding, out.data());
+    int32_t n =
+        adpcm_decode_groups(state, groups.data(), static_cast<int32_t>(groups.size() / 128), coding, out.data());
     const uint8_t* b = reinterpret_cast<const uint8_t*>(out.data());
     return std::vector<uint8_t>(b, b + n * ((coding & 1) + 1) * 2);
 }
 
 class DiscAudio : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         settings = default_settings;
         audio_sink = &memory_audio_sink;
@@ -66,13 +68,14 @@ TEST_F(DiscAudio, ChangesOfRateOrChannelsRemakeTheStreamAndRestartThePrediction)
         bool remade;
         int channels, rate;
     } cases[] = {
-        {0x01, 0x01, false, 2, 37800}, {0x01, 0x05, true, 2, 18900}, {0x05, 0x04, true, 1, 18900},
+        {0x01, 0x01, false, 2, 37800}, {0x01, 0x05, true, 2, 18900},  {0x05, 0x04, true, 1, 18900},
         {0x04, 0x00, true, 1, 37800},  {0x00, 0x10, false, 1, 37800}, {0x11, 0x01, false, 2, 37800},
         {0x01, 0x11, false, 2, 37800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.first) << " then " << int(c.second));
-        std::vector<uint8_t> a = random_sector_groups(rng, c.first & 0x10), b = random_sector_groups(rng, c.second & 0x10);
+        std::vector<uint8_t> a = random_sector_groups(rng, c.first & 0x10),
+                             b = random_sector_groups(rng, c.second & 0x10);
         cd_audio_play_sector(a.data(), c.first, 1);
         AudioSinkStream* before = cd_audio_stream;
         AdpcmPredictorState state = cd_audio_predictor;
@@ -84,7 +87,8 @@ TEST_F(DiscAudio, ChangesOfRateOrChannelsRemakeTheStreamAndRestartThePrediction)
         EXPECT_EQ(stream()->rate, c.rate);
         if (c.remade) state = {};
         std::vector<uint8_t> expected = decoded_bytes(b, c.second, &state);
-        std::vector<uint8_t> got(stream()->bytes.begin() + static_cast<long>(c.remade ? 0 : put_before), stream()->bytes.end());
+        std::vector<uint8_t> got(stream()->bytes.begin() + static_cast<long>(c.remade ? 0 : put_before),
+                                 stream()->bytes.end());
         EXPECT_EQ(got, expected);
     }
 }
@@ -116,8 +120,8 @@ TEST_F(DiscAudio, GainFollowsMusicOrVoiceVolumeTimesMaster) {
         uint32_t attenuation;
         float gain;
     } cases[] = {
-        {1, 0, 100, 0, 0.0f},           // silent music
-        {0, 0, 100, 0, 1.0f},           // narration at the master gain
+        {1, 0, 100, 0, 0.0f}, // silent music
+        {0, 0, 100, 0, 1.0f}, // narration at the master gain
         {1, 40, 100, 0, 0.4f},
         {0, 100, 100, 0x00140080, 0.1f}, // right-to-right muted: master is left-to-left, 0.1
         {0, 100, 50, 0x80800014, 0.05f}, // left-to-left muted: master is right-to-right, 0.1
@@ -157,7 +161,8 @@ TEST_F(DiscAudio, ClearKeepsStreamFormatAndPrediction) {
     cd_audio_play_sector(b.data(), 0x04, 0);
     EXPECT_EQ(cd_audio_stream, made);
     std::vector<uint8_t> expected = decoded_bytes(b, 0x04, &state);
-    EXPECT_EQ(std::vector<uint8_t>(stream()->bytes.end() - static_cast<long>(expected.size()), stream()->bytes.end()), expected);
+    EXPECT_EQ(std::vector<uint8_t>(stream()->bytes.end() - static_cast<long>(expected.size()), stream()->bytes.end()),
+              expected);
 }
 
 TEST(DiscAudioWithoutDevice, DoesNothing) {
@@ -182,7 +187,8 @@ TEST_F(DiscAudio, MatchesFfmpegOnRandomSectors) {
         SCOPED_TRACE(int(coding));
         fixture::File file;
         file.name = "music.rtf";
-        for (int i = 0; i < 40; i++) file.sectors.push_back(fixture::audio_sector(0, coding, random_sector_groups(rng)));
+        for (int i = 0; i < 40; i++)
+            file.sectors.push_back(fixture::audio_sector(0, coding, random_sector_groups(rng)));
         file.sectors.back().submode |= 0x81;
         file.size = static_cast<uint32_t>(file.sectors.size()) * 2048;
         fixture::Disc disc;

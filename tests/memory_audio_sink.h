@@ -20,8 +20,8 @@ struct MemoryStream {
 };
 
 namespace memory_sink {
-inline bool no_device;          // open_device fails
-inline bool streams_fail;       // create_stream fails
+inline bool no_device;    // open_device fails
+inline bool streams_fail; // create_stream fails
 inline bool paused = true;
 inline int unbracketed_calls;
 inline std::vector<std::unique_ptr<MemoryStream>> streams;
@@ -73,8 +73,8 @@ inline void set_gain(AudioSinkStream* s, float gain) {
 } // namespace memory_sink
 
 inline const AudioSink memory_audio_sink = {
-    memory_sink::open_device, memory_sink::error,  memory_sink::pause_device, memory_sink::create_stream,
-    memory_sink::destroy_stream, memory_sink::put, memory_sink::queued,       memory_sink::clear,
-    memory_sink::set_gain};
+    memory_sink::open_device,   memory_sink::error,          memory_sink::pause_device,
+    memory_sink::create_stream, memory_sink::destroy_stream, memory_sink::put,
+    memory_sink::queued,        memory_sink::clear,          memory_sink::set_gain};
 
 inline MemoryStream* memory_stream(AudioSinkStream* s) { return memory_sink::of(s); }

@@ -37,7 +37,7 @@ std::vector<uint8_t> level_group(int left_nibble, int left_range, int right_nibb
 }
 
 class SoundMaps : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!game_memory_base) game_memory_create();
         settings = default_settings;
@@ -105,15 +105,14 @@ TEST_F(SoundMaps, MixPipelineByteForByte) {
         int left_nibble, left_range, right_nibble, right_range; // left = nibble * 4096 >> range
         int16_t left, right;
     } cases[] = {
-        {100, 100, 0x00000000, 1, 0, -3, 0, -8192, -8192},    // every path at full level
-        {0, 100, 0x00000000, 7, 0, 2, 0, 8192, 8192},         // music off: the effect on both speakers
-        {100, 100, 0x80008000, 7, 0, -2, 0, 28672, -8192},    // cross paths muted
-        {100, 100, 0x00800080, 1, 0, -2, 0, -8192, 4096},     // direct paths muted: swapped
-        {100, 100, 0x80148000, -7, 0, 1, 0, -2867, 4096},     // 0.1 on left-to-left, truncated toward 0
-        {33, 33, 0x80008000, 7, 0, -7, 0, 9461, -9461},       // volumes truncate toward 0
-        {100, 100, 0x00000000, 7, 0, 7, 0, 32767, 32767},     // saturates
-        {100, 100, 0x00000000, -8, 0, -8, 0, -32768, -32768},
-        {100, 100, 0x80008000, 5, 3, -5, 12, 2560, -5},       // ranges
+        {100, 100, 0x00000000, 1, 0, -3, 0, -8192, -8192}, // every path at full level
+        {0, 100, 0x00000000, 7, 0, 2, 0, 8192, 8192},      // music off: the effect on both speakers
+        {100, 100, 0x80008000, 7, 0, -2, 0, 28672, -8192}, // cross paths muted
+        {100, 100, 0x00800080, 1, 0, -2, 0, -8192, 4096},  // direct paths muted: swapped
+        {100, 100, 0x80148000, -7, 0, 1, 0, -2867, 4096},  // 0.1 on left-to-left, truncated toward 0
+        {33, 33, 0x80008000, 7, 0, -7, 0, 9461, -9461},    // volumes truncate toward 0
+        {100, 100, 0x00000000, 7, 0, 7, 0, 32767, 32767},  // saturates
+        {100, 100, 0x00000000, -8, 0, -8, 0, -32768, -32768}, {100, 100, 0x80008000, 5, 3, -5, 12, 2560, -5}, // ranges
     };
     int32_t slot = make_map(18, level_group(0, 0, 0, 0));
     for (const Case& c : cases) {
@@ -133,7 +132,8 @@ TEST_F(SoundMaps, MixPipelineByteForByte) {
                 expected.push_back(static_cast<uint8_t>(v));
                 expected.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
             }
-        EXPECT_EQ(std::vector<uint8_t>(stream()->bytes.begin() + static_cast<long>(before), stream()->bytes.end()), expected);
+        EXPECT_EQ(std::vector<uint8_t>(stream()->bytes.begin() + static_cast<long>(before), stream()->bytes.end()),
+                  expected);
     }
     EXPECT_EQ(sound_map_bytes_put, std::size(cases) * 112 * 4);
 }
@@ -175,7 +175,8 @@ TEST_F(SoundMaps, GroupCountComesFromTheDescriptorAndIsCapped) {
     struct Case {
         int16_t groups;
         int32_t bytes, played;
-    } cases[] = {{18, 2304, 18}, {0, 1000, 7}, {-3, 256, 2}, {2000, 0, 1152}, {0, 1200 * 128, 1152}, {0, -128, 0}, {1, 0, 1}};
+    } cases[] = {{18, 2304, 18},        {0, 1000, 7}, {-3, 256, 2}, {2000, 0, 1152},
+                 {0, 1200 * 128, 1152}, {0, -128, 0}, {1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.groups << " " << c.bytes);
         set_descriptor(slot, buffer, c.bytes, c.groups);
@@ -231,15 +232,17 @@ TEST_F(SoundMaps, AttenuationBytesGiveDecibelsAndBitSevenMutes) {
         {0x80800080, 0, 0, 1, 0, 0},
         {0x00FF0014, 0, 1, 1, 0.1f, 0.1f},
         {0x7F7F7F7F, 4.4668e-7f, 4.4668e-7f, 4.4668e-7f, 4.4668e-7f, 4.4668e-7f},
-        {0x00800080, 0, 1, 1, 0, 0},    // master is 0 only when both direct paths are muted
+        {0x00800080, 0, 1, 1, 0, 0}, // master is 0 only when both direct paths are muted
         {0x80008000, 1, 0, 0, 1, 1},
         {0x80140806, 0.1f, 0, 0.3981f, 0.5012f, 0.5012f},
     };
     for (const Case& c : cases) {
         audio_mix_set_attenuation(0, c.word);
-        float got[] = {mix_gains[mix_ll], mix_gains[mix_lr], mix_gains[mix_rl], mix_gains[mix_rr], mix_gains[mix_master]};
+        float got[] = {mix_gains[mix_ll], mix_gains[mix_lr], mix_gains[mix_rl], mix_gains[mix_rr],
+                       mix_gains[mix_master]};
         float want[] = {c.ll, c.lr, c.rl, c.rr, c.master};
-        for (int i = 0; i < 5; i++) EXPECT_NEAR(got[i], want[i], want[i] * 1e-4f) << std::hex << c.word << " gain " << i;
+        for (int i = 0; i < 5; i++)
+            EXPECT_NEAR(got[i], want[i], want[i] * 1e-4f) << std::hex << c.word << " gain " << i;
     }
 }
 
@@ -329,9 +332,9 @@ TEST_F(SoundMaps, SaveRegionsInTheirOrder) {
     audio_register_save_state();
     ASSERT_EQ(save_region_count - before, 8);
     std::pair<void*, int32_t> expected[] = {
-        {sound_map_slots, 96},       {pending_sound_signals, 256}, {&pending_sound_signal_count, 4},
-        {&mix_gains[mix_ll], 4},     {&mix_gains[mix_lr], 4},      {&mix_gains[mix_rl], 4},
-        {&mix_gains[mix_rr], 4},     {&mix_gains[mix_master], 4},
+        {sound_map_slots, 96},   {pending_sound_signals, 256}, {&pending_sound_signal_count, 4},
+        {&mix_gains[mix_ll], 4}, {&mix_gains[mix_lr], 4},      {&mix_gains[mix_rl], 4},
+        {&mix_gains[mix_rr], 4}, {&mix_gains[mix_master], 4},
     };
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(save_regions[before + i].start, expected[i].first) << i;

@@ -14,13 +14,16 @@ void decode_sector(benchmark::State& state, uint8_t coding) {
     std::vector<int16_t> out(adpcm_sector_groups * 224);
     AdpcmPredictorState predictor = {};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(adpcm_decode_groups(&predictor, groups.data(), adpcm_sector_groups, coding, out.data()));
+        benchmark::DoNotOptimize(
+            adpcm_decode_groups(&predictor, groups.data(), adpcm_sector_groups, coding, out.data()));
         benchmark::ClobberMemory();
     }
     // Seconds of sound decoded per second: the factor over real time.
     double rate = (coding & adpcm_coding_18900) ? 18900 : 37800;
-    double seconds = adpcm_sector_groups * 224 / ((coding & adpcm_coding_stereo) ? 2 : 1) / ((coding & adpcm_coding_8bit) ? 2 : 1) / rate;
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) * seconds, benchmark::Counter::kIsRate);
+    double seconds = adpcm_sector_groups * 224 / ((coding & adpcm_coding_stereo) ? 2 : 1) /
+                     ((coding & adpcm_coding_8bit) ? 2 : 1) / rate;
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * seconds, benchmark::Counter::kIsRate);
     state.SetItemsProcessed(state.iterations() * adpcm_sector_groups * ((coding & adpcm_coding_8bit) ? 112 : 224));
 }
 
