@@ -1,5 +1,6 @@
 #include "runtime/play.h"
 
+#include "runtime/cd_audio.h"
 #include "runtime/disc_image.h"
 #include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
@@ -97,8 +98,7 @@ i32 play_sector(PlaySlot* slot, i32* report) {
     u32 data_lists = load_u32(block + play_block_data_lists);
     if (sector.audio) {
         if (load_u16(block + play_block_audio_output) >> c & 1) {
-            // The sound output's disc-audio stream takes it (cd_audio_play_sector with the
-            // payload, sector.coding and slot->music).
+            cd_audio_play_sector(sector.payload, sector.coding, slot->music);
         } else if (audio_lists) {
             play_list_append(audio_lists, sector.channel & 15, sector.payload, audio_sector_bytes);
         }
@@ -195,6 +195,4 @@ void play_pump() {
 
 void play_register_save() { quicksave_add_region(play_slots, sizeof play_slots); }
 
-void play_clear_audio() {
-    // The disc-audio stream belongs to the sound output, which empties it (cd_audio_clear).
-}
+void play_clear_audio() { cd_audio_clear(); }

@@ -1,6 +1,9 @@
 // Disc audio through the in-memory sink, and the decoder against Debian's ffmpeg.
 #include "runtime/cd_audio.h"
 #include "runtime/disc_image.h"
+#include "runtime/game_memory.h"
+#include "runtime/paths.h"
+#include "runtime/play.h"
 #include "runtime/settings.h"
 #include "runtime/sound_map.h"
 #include "tests/memory_audio_sink.h"
@@ -176,6 +179,53 @@ TEST(DiscAudioWithoutDevice, DoesNothing) {
     EXPECT_TRUE(memory_sink::streams.empty());
 }
 
+// Real-time play sends the audio sectors of its output channels here: a music file at the
+// music volume, anything else at the voice volume; stopping the play empties the stream.
+TEST_F(DiscAudio, RealTimePlayFeedsItAtTheMusicOrVoiceVolume) {
+    game_memory_create();
+    settings.music_volume = 30;
+    settings.voice_volume = 70;
+    std::vector<fixture::Sector> sectors;
+    std::vector<std::vector<uint8_t>> groups;
+    for (int i = 0; i < 4; i++) {
+        groups.push_back(random_sector_groups(rng));
+        sectors.push_back(fixture::audio_sector(0, 0x05, groups.back()));
+    }
+    fixture::Disc disc = fixture::game_disc("nl");
+    disc.files.push_back(fixture::realtime_file("music.rtf", sectors));
+    disc.files.push_back(fixture::realtime_file("voices.rtf", sectors));
+    ASSERT_TRUE(mount_disc(disc));
+    struct Case {
+        const char* name;
+        float gain;
+    } cases[] = {{"music.rtf", 0.3f}, {"voices.rtf", 0.7f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        i32 path = path_open(c.name, 1);
+        ASSERT_GE(path, 3);
+        u8* block = static_cast<u8*>(mem_alloc(play_block_size));
+        store_u32(block + play_block_records_left, 1);
+        store_u32(block + play_block_channel_mask, 1);
+        store_u16(block + play_block_audio_output, 1);
+        AdpcmPredictorState state = cd_audio_predictor;
+        size_t before = stream() ? stream()->bytes.size() : 0;
+        ss_play(path, block);
+        for (int repeat = 0; repeat < 2; repeat++) play_pump(); // 1.25 sectors a repeat
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < 2; i++) {
+            std::vector<uint8_t> one = decoded_bytes(groups[i], 0x05, &state);
+            expected.insert(expected.end(), one.begin(), one.end());
+        }
+        ASSERT_TRUE(cd_audio_stream);
+        EXPECT_EQ(std::vector<uint8_t>(stream()->bytes.begin() + static_cast<long>(before), stream()->bytes.end()),
+                  expected);
+        EXPECT_NEAR(stream()->gain, c.gain, 1e-6);
+        play_stop_path(path);
+        EXPECT_EQ(stream()->queued, 0);
+        path_close(path);
+    }
+}
+
 // Debian's ffmpeg decodes CD-ROM XA audio from raw sectors; both decoders must agree on every
 // sample of random sectors, fed to ours the way real-time play does: read from a disc image.
 TEST_F(DiscAudio, MatchesFfmpegOnRandomSectors) {
@@ -185,21 +235,17 @@ TEST_F(DiscAudio, MatchesFfmpegOnRandomSectors) {
 
     for (uint8_t coding : {0x01, 0x00, 0x05, 0x04}) {
         SCOPED_TRACE(int(coding));
-        fixture::File file;
-        file.name = "music.rtf";
-        for (int i = 0; i < 40; i++)
-            file.sectors.push_back(fixture::audio_sector(0, coding, random_sector_groups(rng)));
-        file.sectors.back().submode |= 0x81;
-        file.size = static_cast<uint32_t>(file.sectors.size()) * 2048;
+        std::vector<fixture::Sector> sectors;
+        for (int i = 0; i < 40; i++) sectors.push_back(fixture::audio_sector(0, coding, random_sector_groups(rng)));
+        sectors.back().submode |= fixture::end_of_record | fixture::end_of_file;
         fixture::Disc disc;
-        disc.files.push_back(file);
-        ASSERT_TRUE(fixture::write_image(disc, "audio.bin"));
-        std::vector<uint8_t> raw = fixture::raw_sectors(file.sectors, 24);
+        disc.files.push_back(fixture::realtime_file("music.rtf", sectors));
+        ASSERT_TRUE(mount_disc(disc));
+        std::vector<uint8_t> raw = fixture::raw_sectors(sectors, 24);
         write_file("xa.bin", std::string(raw.begin(), raw.end()));
         ASSERT_EQ(std::system("ffmpeg -v error -y -f psxstr -i xa.bin -f s16le -c:a pcm_s16le ffmpeg.raw"), 0);
         std::string theirs = read_file("ffmpeg.raw");
 
-        ASSERT_TRUE(disc_image_mount("audio.bin"));
         uint32_t first, size;
         ASSERT_TRUE(disc_image_find_file("music.rtf", &first, &size));
         AudioSinkStream* before = cd_audio_stream;

@@ -17,14 +17,6 @@
 
 namespace {
 
-// Signals queued for the game and not yet delivered, oldest first.
-std::vector<int32_t> queued_signals() {
-    std::vector<int32_t> out;
-    for (int32_t i = signal_queue_read_index; i != signal_queue_write_index; i = (i + 1) % signal_queue_size)
-        out.push_back(signal_queue[i]);
-    return out;
-}
-
 // A 4-bit group with filter 0: every even unit gives left, every odd unit right.
 std::vector<uint8_t> level_group(int left_nibble, int left_range, int right_nibble, int right_range) {
     std::vector<uint8_t> parameters;
@@ -253,23 +245,23 @@ TEST_F(SoundMaps, SignalGoesOutWhenAtMost3024BytesRemain) {
     audio_tick_signals();
     stream()->queued = 3025;
     audio_tick_signals();
-    EXPECT_TRUE(queued_signals().empty());
+    EXPECT_TRUE(take_queued_signals().empty());
     stream()->queued = 3024;
     audio_tick_signals();
-    EXPECT_EQ(queued_signals(), std::vector<int32_t>{307});
+    EXPECT_EQ(take_queued_signals(), std::vector<int32_t>{307});
 
-    // Two more: the later waits behind the earlier, and both go in their order.
+    // Two more: each goes once its own end is within 3024 bytes of being played.
     play(slot, 308);
     play(slot, 309);
     stream()->queued = 16128 + 100; // ends at 16128 and 24192 of 24192 put
     audio_tick_signals();
-    EXPECT_EQ(queued_signals().size(), 1u);
+    EXPECT_TRUE(take_queued_signals().empty());
     stream()->queued = 8064 + 3024;
     audio_tick_signals();
-    EXPECT_EQ(queued_signals(), (std::vector<int32_t>{307, 308}));
+    EXPECT_EQ(take_queued_signals(), std::vector<int32_t>{308});
     stream()->queued = 0;
     audio_tick_signals();
-    EXPECT_EQ(queued_signals(), (std::vector<int32_t>{307, 308, 309}));
+    EXPECT_EQ(take_queued_signals(), std::vector<int32_t>{309});
     EXPECT_EQ(pending_sound_signal_count, 0);
 
     // No status, or signal 0: nothing pending.
@@ -286,7 +278,7 @@ TEST_F(SoundMaps, SixteenPendingSignalsFitAndTheSeventeenthIsLost) {
     audio_tick_signals();
     std::vector<int32_t> expected;
     for (int32_t s = 1; s <= 16; s++) expected.push_back(s);
-    EXPECT_EQ(queued_signals(), expected);
+    EXPECT_EQ(take_queued_signals(), expected);
 }
 
 TEST_F(SoundMaps, StopAllDropsTheSoundAndForgetsTheSignals) {
@@ -298,7 +290,7 @@ TEST_F(SoundMaps, StopAllDropsTheSoundAndForgetsTheSignals) {
     EXPECT_EQ(pending_sound_signal_count, 0);
     EXPECT_EQ(sound_map_bytes_put, 2u * 8064);
     audio_tick_signals();
-    EXPECT_TRUE(queued_signals().empty());
+    EXPECT_TRUE(take_queued_signals().empty());
 }
 
 TEST_F(SoundMaps, AfterAQuickLoadEveryPendingSignalFiresAtTheNextTick) {
@@ -314,9 +306,9 @@ TEST_F(SoundMaps, AfterAQuickLoadEveryPendingSignalFiresAtTheNextTick) {
     EXPECT_EQ(stream()->queued, 0);
     EXPECT_EQ(memory_stream(cd_audio_stream)->queued, 0);
     EXPECT_EQ(sound_map_bytes_put, 0u);
-    EXPECT_TRUE(queued_signals().empty());
+    EXPECT_TRUE(take_queued_signals().empty());
     audio_tick_signals();
-    EXPECT_EQ(queued_signals(), (std::vector<int32_t>{305, 307}));
+    EXPECT_EQ(take_queued_signals(), (std::vector<int32_t>{305, 307}));
 }
 
 TEST_F(SoundMaps, PauseReachesTheDevice) {
@@ -386,7 +378,7 @@ TEST(SoundMapsWithoutDevice, TheRestRunsSilently) {
     audio_set_paused(1);
     audio_reset_after_load();
     EXPECT_TRUE(memory_sink::streams.empty());
-    EXPECT_TRUE(queued_signals().empty());
+    EXPECT_TRUE(take_queued_signals().empty());
     EXPECT_EQ(pending_sound_signal_count, 0);
 }
 
