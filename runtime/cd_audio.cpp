@@ -1,10 +1,9 @@
 #include "runtime/cd_audio.h"
 
 #include "runtime/game_thread.h"
+#include "runtime/main_loop.h"
 #include "runtime/settings.h"
 #include "runtime/sound_map.h"
-
-std::atomic<i32> fast_forward_on;
 
 AudioSinkStream* cd_audio_stream;
 i32 cd_audio_rate, cd_audio_channels;

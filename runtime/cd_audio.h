@@ -5,11 +5,6 @@
 #include "runtime/adpcm.h"
 #include "runtime/audio_sink.h"
 
-#include <atomic>
-
-// Set by the main loop while fast-forward runs: disc audio is dropped then.
-extern std::atomic<i32> fast_forward_on;
-
 extern AudioSinkStream* cd_audio_stream;
 extern i32 cd_audio_rate, cd_audio_channels;
 extern AdpcmPredictorState cd_audio_predictor;

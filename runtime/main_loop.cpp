@@ -7,6 +7,7 @@
 #include "runtime/play.h"
 #include "runtime/settings.h"
 #include "runtime/settings_menu.h"
+#include "runtime/sound_map.h"
 
 #include <SDL3/SDL.h>
 
@@ -20,6 +21,7 @@ constexpr i32 fast_forward_repeats = 4;
 
 bool paused;
 bool window_focused = true;
+bool was_stopped;
 
 void drain_events() {
     SDL_Event event;
@@ -67,6 +69,7 @@ void display_timing(bool* vsync, float* display_hz) {
 void clock_work() {
     play_pump();
     alarm_tick(1001.0 / 60000.0);
+    audio_tick_signals();
     signal_deliver_pending();
 }
 
@@ -144,6 +147,8 @@ void main_loop_tick(const TickActions& actions) {
     }
 
     bool stopped = paused || settings_menu_open || (settings.pause_in_background && !window_focused);
+    if (stopped != was_stopped) audio_set_paused(stopped);
+    was_stopped = stopped;
     game_stopped = stopped;
     if (stopped) {
         fast_forward_on = 0;

@@ -90,13 +90,16 @@ TEST(AudioSmoke, DiskDriverPlaysTheExpectedDuration) {
 
 TEST(AudioSmoke, ProgramRunsWithoutAnAudioDevice) {
     ASSERT_TRUE(fixture::write_image(fixture::game_disc("nl"), "game.bin"));
-    // The disk driver cannot open its file, so there is no device.
-    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"},
-                                 {"SDL_AUDIO_DRIVER=disk", "SDL_AUDIO_DISK_OUTPUT_FILE=missing/folder/sound.raw"});
+    // The disk driver cannot open its file, so there is no device; the loop runs all the same
+    // and is closed once it has logged its pacing.
+    ProgramRun run =
+        run_program(program_dir() + "/tivor_nl", {"game.bin"},
+                    {"SDL_AUDIO_DRIVER=disk", "SDL_AUDIO_DISK_OUTPUT_FILE=missing/folder/sound.raw"}, "timing: ");
     EXPECT_EQ(run.exit_code, 0) << run.log;
     EXPECT_NE(run.log.find("no audio: "), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("timing: "), std::string::npos) << run.log;
 
-    ProgramRun with_device = run_program(program_dir() + "/tivor_nl", {"game.bin"});
+    ProgramRun with_device = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing: ");
     EXPECT_EQ(with_device.exit_code, 0) << with_device.log;
     EXPECT_EQ(with_device.log.find("no audio"), std::string::npos) << with_device.log;
 }

@@ -2,6 +2,7 @@
 #include "runtime/cd_audio.h"
 #include "runtime/disc_image.h"
 #include "runtime/game_memory.h"
+#include "runtime/main_loop.h"
 #include "runtime/paths.h"
 #include "runtime/play.h"
 #include "runtime/settings.h"

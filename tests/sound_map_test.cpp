@@ -3,6 +3,7 @@
 #include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
 #include "runtime/log.h"
+#include "runtime/main_loop.h"
 #include "runtime/quicksave.h"
 #include "runtime/settings.h"
 #include "runtime/sound_map.h"
@@ -316,6 +317,25 @@ TEST_F(SoundMaps, PauseReachesTheDevice) {
     audio_set_paused(1);
     EXPECT_TRUE(memory_sink::paused);
     audio_set_paused(0);
+    EXPECT_FALSE(memory_sink::paused);
+}
+
+TEST_F(SoundMaps, TheMainLoopTicksTheSignalsAndPausesTheDevice) {
+    int32_t slot = make_map(18, level_group(1, 0, 1, 0));
+    play(slot, 307);
+    main_loop_tick({});
+    EXPECT_TRUE(take_queued_signals().empty());
+    stream()->queued = 3024;
+    main_loop_tick({});
+    EXPECT_EQ(take_queued_signals(), std::vector<int32_t>{307});
+
+    TickActions pause = {};
+    pause.pause = true;
+    main_loop_tick(pause);
+    EXPECT_TRUE(memory_sink::paused);
+    main_loop_tick({});
+    EXPECT_TRUE(memory_sink::paused);
+    main_loop_tick(pause);
     EXPECT_FALSE(memory_sink::paused);
 }
 
