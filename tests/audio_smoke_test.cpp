@@ -23,9 +23,9 @@ std::vector<uint8_t> level_groups(int count) {
 
 // The lengths in seconds of the stretches of sound in a file of the device's frames,
 // stretches being apart by at least 50 ms of silence.
-std::vector<double> sound_stretches(const std::string& bytes, const SDL_AudioSpec& spec) {
-    size_t frame = static_cast<size_t>(SDL_AUDIO_FRAMESIZE(spec));
-    size_t frames = bytes.size() / frame, gap = static_cast<size_t>(spec.freq) / 20;
+std::vector<double> sound_stretches(const std::string& bytes, const SDL_AudioSpec& format) {
+    size_t frame = static_cast<size_t>(SDL_AUDIO_FRAMESIZE(format));
+    size_t frames = bytes.size() / frame, gap = static_cast<size_t>(format.freq) / 20;
     std::vector<double> out;
     size_t start = 0, last = 0;
     bool in_sound = false;
@@ -34,7 +34,7 @@ std::vector<double> sound_stretches(const std::string& bytes, const SDL_AudioSpe
         for (size_t b = 0; b < frame; b++) silent = silent && bytes[f * frame + b] == 0;
         if (silent) {
             if (in_sound && f - last > gap) {
-                out.push_back(static_cast<double>(last + 1 - start) / spec.freq);
+                out.push_back(static_cast<double>(last + 1 - start) / format.freq);
                 in_sound = false;
             }
             continue;
@@ -43,7 +43,7 @@ std::vector<double> sound_stretches(const std::string& bytes, const SDL_AudioSpe
         in_sound = true;
         last = f;
     }
-    if (in_sound) out.push_back(static_cast<double>(last + 1 - start) / spec.freq);
+    if (in_sound) out.push_back(static_cast<double>(last + 1 - start) / format.freq);
     return out;
 }
 
