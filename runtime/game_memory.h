@@ -10,6 +10,11 @@ constexpr u32 game_memory_size = 0x1000000;
 constexpr uintptr_t game_memory_preferred_base = 0x20000000;
 // The first 64 KB lie outside the heap; the runtime keeps fixed tables there.
 constexpr u32 game_memory_heap_offset = 0x10000;
+// The sprite interpreter's line table (1024 words) and its 4 KB stack right after it:
+// routines reach both through 32-bit addresses, so they live in game memory.
+constexpr u32 m68k_line_table_offset = 0xE000;
+constexpr u32 m68k_stack_offset = 0xF000;
+constexpr u32 m68k_stack_size = 0x1000;
 
 extern u8* game_memory_base;
 
