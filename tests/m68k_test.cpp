@@ -155,11 +155,7 @@ TEST_P(M68kRegisterTest, EndsWithTheValueAndFlags) {
     EXPECT_EQ(log_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, M68kRegisterTest, testing::ValuesIn(register_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; p++) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, M68kRegisterTest, testing::ValuesIn(register_cases), CaseName());
 
 // ---- Routines that draw ------------------------------------------------------------------
 
@@ -244,11 +240,7 @@ TEST_P(M68kDrawTest, WritesExactlyTheImage) {
     EXPECT_EQ(log_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, M68kDrawTest, testing::ValuesIn(draw_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; p++) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Routines, M68kDrawTest, testing::ValuesIn(draw_cases), CaseName());
 
 // ---- Halting --------------------------------------------------------------------------------
 
@@ -317,11 +309,7 @@ TEST_P(M68kHaltTest, StopsBeforeTheNextInstruction) {
     EXPECT_EQ(log_text(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, M68kHaltTest, testing::ValuesIn(halt_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; p++) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, M68kHaltTest, testing::ValuesIn(halt_cases), CaseName());
 
 TEST_F(M68kTest, RunsAtMost200001Instructions) {
     // Two instructions, then a loop of three: 200001 in all end on an addq to d0.
@@ -404,11 +392,7 @@ TEST_P(M68kOutsideTest, HaltsWithOneLine) {
     EXPECT_EQ(log.rfind(start, 0), 0u) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, M68kOutsideTest, testing::ValuesIn(outside_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; p++) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, M68kOutsideTest, testing::ValuesIn(outside_cases), CaseName());
 
 TEST_F(M68kTest, RoutineOutsideGameMemoryHalts) {
     m68k_run_sprite(0x1000, 0, 0, to_game_addr(picture), offsets);

@@ -95,3 +95,16 @@ std::vector<int32_t> take_queued_signals() {
     signal_queue_read_index = signal_queue_write_index.load();
     return signals;
 }
+
+std::string test_case_name(const char* description) {
+    std::string name;
+    for (const char* p = description; *p; p++) {
+        if (*p == '+')
+            name += "plus";
+        else if (*p == '-')
+            name += "minus";
+        else
+            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    }
+    return name;
+}

@@ -32,3 +32,14 @@ bool mount_disc(const fixture::Disc& disc);
 
 // The signals queued for the game and not yet delivered, oldest first; the queue is emptied.
 std::vector<int32_t> take_queued_signals();
+
+// A test name for a case of a parameterised test, made from its description: letters and
+// digits stay, "+" and "-" become "plus" and "minus", everything else "_".
+std::string test_case_name(const char* description);
+// The name generator for INSTANTIATE_TEST_SUITE_P over cases that carry a name field.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        return test_case_name(info.param.name);
+    }
+};
