@@ -165,6 +165,12 @@ TEST_F(FontTest, CorruptGlyphsStayBounded) {
 struct CycleArrays {
     i16 starts[8], periods[8], countdowns[8], lengths[8];
     u32 words[32];
+    void set(int i, i16 start, i16 period, i16 countdown, i16 length) {
+        starts[i] = start;
+        periods[i] = period;
+        countdowns[i] = countdown;
+        lengths[i] = length;
+    }
     void step(int count, int word_count) {
         palette_cycle_step(reinterpret_cast<u8*>(lengths), reinterpret_cast<u8*>(countdowns),
                            reinterpret_cast<u8*>(periods), reinterpret_cast<u8*>(starts),
@@ -174,10 +180,7 @@ struct CycleArrays {
 
 TEST_F(HelpersTest, CycleRotatesColoursAndKeepsOpcodes) {
     CycleArrays c = {};
-    c.starts[0] = 2;
-    c.periods[0] = 2;
-    c.countdowns[0] = 1;
-    c.lengths[0] = 3;
+    c.set(0, 2, 2, 1, 3);
     c.words[0] = 0x80000001;
     c.words[1] = 0x81AA0000;
     c.words[2] = 0x8200BB00;
@@ -215,10 +218,7 @@ TEST_F(HelpersTest, CyclesThatDoNotRunLeaveEverythingAlone) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CycleArrays c = {};
-        c.starts[0] = k.start;
-        c.periods[0] = k.period;
-        c.countdowns[0] = k.countdown;
-        c.lengths[0] = k.length;
+        c.set(0, k.start, k.period, k.countdown, k.length);
         for (int i = 0; i < 32; i++) c.words[i] = 0x80000000u | static_cast<u32>(i);
         CycleArrays before = c;
         c.step(1, 16);
@@ -228,9 +228,7 @@ TEST_F(HelpersTest, CyclesThatDoNotRunLeaveEverythingAlone) {
 
 TEST_F(HelpersTest, CountdownFromZeroWrapsAndWaits) {
     CycleArrays c = {};
-    c.starts[0] = 1;
-    c.periods[0] = 1;
-    c.lengths[0] = 2;
+    c.set(0, 1, 1, 0, 2);
     c.words[0] = 1;
     c.words[1] = 2;
     c.step(1, 16);
@@ -242,14 +240,8 @@ TEST_F(HelpersTest, TheGamesTwoSets) {
     // Set A: 6 cycles over 16 words; set B: 4 cycles over 32 words.
     CycleArrays a = {}, b = {};
     for (CycleArrays* c : {&a, &b}) {
-        c->starts[0] = 30;
-        c->periods[0] = 1;
-        c->countdowns[0] = 1;
-        c->lengths[0] = 3;
-        c->starts[5] = 1;
-        c->periods[5] = 1;
-        c->countdowns[5] = 1;
-        c->lengths[5] = 2;
+        c->set(0, 30, 1, 1, 3);
+        c->set(5, 1, 1, 1, 2);
         for (int i = 0; i < 32; i++) c->words[i] = static_cast<u32>(i);
     }
     auto bind = [](ColourCycleSet& set, CycleArrays& c) {

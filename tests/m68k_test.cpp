@@ -5,6 +5,7 @@
 #include "runtime/log.h"
 #include "runtime/m68k.h"
 #include "tests/m68k_assembler.h"
+#include "tests/m68k_routines.h"
 #include "tests/test_support.h"
 
 #include <algorithm>
@@ -159,70 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, M68kRegisterTest, testing::ValuesIn(register_cas
 
 // ---- Routines that draw ------------------------------------------------------------------
 
-// Each routine finds its image right after its code, at the label "image".
-const char* const routine_head = R"(
-    move.l 4(a7),d0
-    move.l 8(a7),d1
-    move.l 12(a7),a1
-    move.l 16(a7),a2
-    lsl.l #2,d1
-    adda.l 0(a2,d1.l),a1
-    adda.l d0,a1
-    lea image(pc),a0
-    moveq #55,d7
-)";
-
-struct DrawCase {
-    const char* name;
-    const char* body;
-    bool masked; // image bytes 0 leave the picture as it was
-};
-
-const DrawCase draw_cases[] = {
-    {"copy loop of longs", R"(
-row: movea.l a1,a3
-    moveq #17,d6
-col: move.l (a0)+,(a3)+
-    dbf d6,col
-    lea 416(a1),a1
-    dbf d7,row
-    rts
-image:)", false},
-    {"masked blit", R"(
-row: movea.l a1,a3
-    moveq #71,d6
-col: move.b (a0)+,d0
-    beq.s skip
-    move.b d0,(a3)
-skip: addq.l #1,a3
-    dbf d6,col
-    lea 416(a1),a1
-    dbf d7,row
-    rts
-image:)", true},
-    {"rows through bsr", R"(
-row: movea.l a1,a3
-    bsr.s copy_row
-    lea 416(a1),a1
-    dbf d7,row
-    rts
-copy_row:
-    moveq #35,d6
-1:  move.w (a0)+,(a3)+
-    dbf d6,1b
-    rts
-image:)", false},
-};
-
-void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
-
-class M68kDrawTest : public M68kTest, public testing::WithParamInterface<DrawCase> {};
+class M68kDrawTest : public M68kTest, public testing::WithParamInterface<M68kRoutine> {};
 
 TEST_P(M68kDrawTest, WritesExactlyTheImage) {
-    const DrawCase& c = GetParam();
-    std::vector<unsigned char> bytes = m68k_assemble(std::string(routine_head) + c.body);
+    const M68kRoutine& c = GetParam();
+    std::vector<unsigned char> bytes = m68k_assemble(m68k_routine_source(c));
     std::vector<u8> image(run_length_width * run_length_rows);
-    for (size_t i = 0; i < image.size(); i++) image[i] = i % 5 == 0 ? 0 : static_cast<u8>(i * 7 + 3);
+    for (size_t i = 0; i < image.size(); i++) image[i] = m68k_image_pixel(static_cast<int>(i));
     std::memcpy(code, bytes.data(), bytes.size());
     std::memcpy(code + bytes.size(), image.data(), image.size());
 
@@ -240,7 +184,7 @@ TEST_P(M68kDrawTest, WritesExactlyTheImage) {
     EXPECT_EQ(log_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, M68kDrawTest, testing::ValuesIn(draw_cases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Routines, M68kDrawTest, testing::ValuesIn(m68k_routines), CaseName());
 
 // ---- Halting --------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "runtime/game_memory.h"
 #include "runtime/m68k.h"
 #include "tests/m68k_assembler.h"
+#include "tests/m68k_routines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +28,14 @@ Fixture& fixture() {
     return f;
 }
 
-// Loads the routine with a 72x56 image after it (every fifth pixel transparent).
+// Loads the routine with its 72x56 image after it.
 u32 load(const char* source, int* opaque_pixels = nullptr) {
     Fixture& f = fixture();
     std::vector<unsigned char> bytes = m68k_assemble(source);
     std::memcpy(f.code, bytes.data(), bytes.size());
     int opaque = 0;
     for (int i = 0; i < run_length_width * run_length_rows; i++) {
-        u8 pixel = i % 5 == 0 ? 0 : static_cast<u8>(i * 7 + 3);
+        u8 pixel = m68k_image_pixel(i);
         f.code[bytes.size() + i] = pixel;
         opaque += pixel != 0;
     }
@@ -50,47 +51,17 @@ void run_and_count(benchmark::State& state, u32 routine, double instructions) {
         benchmark::Counter(instructions * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-const char* const head = R"(
-    move.l 4(a7),d0
-    move.l 8(a7),d1
-    move.l 12(a7),a1
-    move.l 16(a7),a2
-    lsl.l #2,d1
-    adda.l 0(a2,d1.l),a1
-    adda.l d0,a1
-    lea image(pc),a0
-    moveq #55,d7
-)";
-
 void BM_MaskedBlit(benchmark::State& state) {
     int opaque;
-    u32 routine = load((std::string(head) + R"(
-row: movea.l a1,a3
-    moveq #71,d6
-col: move.b (a0)+,d0
-    beq.s skip
-    move.b d0,(a3)
-skip: addq.l #1,a3
-    dbf d6,col
-    lea 416(a1),a1
-    dbf d7,row
-    rts
-image:)").c_str(), &opaque);
-    run_and_count(state, routine, 9 + 56 * 4 + 72 * 56 * 4 + opaque + 1);
+    u32 routine = load(m68k_routine_source(m68k_routines[m68k_masked_blit]).c_str(), &opaque);
+    // Per row 4 instructions, per pixel 4 and a store for each opaque one.
+    run_and_count(state, routine, m68k_routine_head_instructions + 56 * 4 + 72 * 56 * 4 + opaque + 1);
 }
 BENCHMARK(BM_MaskedBlit);
 
 void BM_CopyLongs(benchmark::State& state) {
-    u32 routine = load((std::string(head) + R"(
-row: movea.l a1,a3
-    moveq #17,d6
-col: move.l (a0)+,(a3)+
-    dbf d6,col
-    lea 416(a1),a1
-    dbf d7,row
-    rts
-image:)").c_str());
-    run_and_count(state, routine, 9 + 56 * 4 + 18 * 56 * 2 + 1);
+    u32 routine = load(m68k_routine_source(m68k_routines[m68k_copy_longs]).c_str());
+    run_and_count(state, routine, m68k_routine_head_instructions + 56 * 4 + 18 * 56 * 2 + 1);
 }
 BENCHMARK(BM_CopyLongs);
 
