@@ -564,7 +564,9 @@ M68kHandler handler_for(M68kKind kind, u32 op) {
     case kind_swap: return op_swap;
     case kind_movem:
         return select<2>(op >> 6 & 1, [&](auto l) {
-            return select<ea_class_count>(ea, [&](auto e) -> M68kHandler { return op_movem<l.value ? 4 : 2, e.value>; });
+            return select<ea_class_count>(ea, [&](auto e) -> M68kHandler {
+                return op_movem<l.value ? 4 : 2, e.value>;
+            });
         });
     case kind_lea: return select<ea_class_count>(ea, [&](auto e) -> M68kHandler { return op_lea<e.value>; });
     case kind_clr_tst:
@@ -623,7 +625,9 @@ M68kHandler handler_for(M68kKind kind, u32 op) {
         return select<ea_class_count>(ea, [&](auto e) -> M68kHandler { return op_bit_immediate<e.value>; });
     case kind_immediate:
         return select<3>(size_index, [&](auto s) {
-            return select<ea_class_count>(ea, [&](auto e) -> M68kHandler { return op_immediate<1u << s.value, e.value>; });
+            return select<ea_class_count>(ea, [&](auto e) -> M68kHandler {
+                return op_immediate<1u << s.value, e.value>;
+            });
         });
     case kind_bit_register:
         return select<ea_class_count>(ea, [&](auto e) -> M68kHandler { return op_bit_register<e.value>; });

@@ -76,7 +76,8 @@ protected:
     }
     // 'A' at (x, y): X.X / XXX / ..X
     void expect_a(long x, long y, u8 colour) {
-        for (auto [dx, dy] : {std::pair{0, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 2}}) expect_pixel(y + dy, x + dx, colour);
+        for (auto [dx, dy] : {std::pair{0, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 2}})
+            expect_pixel(y + dy, x + dx, colour);
     }
     // 'B' at (x, y): XX / XX / .X
     void expect_b(long x, long y, u8 colour) {
@@ -315,9 +316,12 @@ TEST_F(HelpersTest, MacroBlockTurnsTableAndDataAround) {
         byteorder_fix_macro_block(block.data());
         EXPECT_EQ(load_u32(block.data() + 8), offset);
         EXPECT_EQ(load_u32(block.data() + 12), 3u);
-        for (int i = 0; i < 3; i++) EXPECT_EQ(load_u32(block.data() + 16 + 4 * i), load_be32(original.data() + 16 + 4 * i));
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(load_u32(block.data() + 16 + 4 * i), load_be32(original.data() + 16 + 4 * i));
+        }
         EXPECT_EQ(std::memcmp(block.data() + 28, original.data() + 28, offset - 28), 0);
-        for (u32 at = offset; at + 1 < 2048; at += 2) ASSERT_EQ(load_u16(block.data() + at), load_be16(original.data() + at));
+        for (u32 at = offset; at + 1 < 2048; at += 2)
+            ASSERT_EQ(load_u16(block.data() + at), load_be16(original.data() + at)) << at;
         if (offset % 2) {
             EXPECT_EQ(block[2047], original[2047]);
         }
