@@ -1,6 +1,7 @@
 #include "runtime/draw.h"
 
 #include "runtime/game_memory.h"
+#include "runtime/game_thread.h"
 
 #include <algorithm>
 
@@ -120,7 +121,11 @@ PlaneClip plane_clip(u8* picture, i64 stride) {
 
 ByteStream game_data_stream(const u8* p) {
     if (!game_memory_contains(p, 1)) return {p, p};
-    return {p, game_memory_base + game_memory_size};
+    // The game stack's guard page cannot be read either.
+    const u8* end = game_memory_base + game_memory_size;
+    if (game_stack_guard && p < game_stack_guard + game_stack_guard_size)
+        end = p < game_stack_guard ? game_stack_guard : p;
+    return {p, end};
 }
 
 void picture_clear_384x240(u8* buffer) { clear_in_memory(buffer, work_picture_bytes); }

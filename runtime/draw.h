@@ -80,5 +80,6 @@ struct ByteStream {
         return true;
     }
 };
-// A stream from p to the end of game memory; empty when p lies outside it.
+// A stream from p to the end of game memory or to the game stack's guard page; empty when
+// p lies outside game memory.
 ByteStream game_data_stream(const u8* p);

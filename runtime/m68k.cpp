@@ -24,14 +24,19 @@ u32 run_routine;
 
 // ---- Memory: every access is checked against game memory -------------------------------
 
+// The game stack's guard page lies in game memory but cannot be touched. An access of size
+// bytes at offset meets it when offset + size - 1 - guard_low < guard_size + size - 1;
+// guard_size is 0 while there is no game stack.
+u32 guard_low, guard_size;
+
 [[noreturn, gnu::cold, gnu::noinline]] void outside_memory(u32 address) {
-    log_printf("m68k: sprite at %08x touched %08x outside game memory\n", run_routine, address);
+    log_printf("m68k: sprite at %08x touched %08x outside the memory it may use\n", run_routine, address);
     m68k_halt();
 }
 
 inline u8* at(u32 address, u32 size) {
     u32 offset = address - to_game_addr(game_memory_base);
-    if (offset > game_memory_size - size) [[unlikely]]
+    if (offset > game_memory_size - size || offset + size - 1 - guard_low < guard_size + size - 1) [[unlikely]]
         outside_memory(address);
     return game_memory_base + offset;
 }
@@ -675,6 +680,10 @@ void m68k_run_sprite(u32 routine, u32 first, u32 second, u32 third, const void* 
     fill_line_table(line_offsets);
     st = M68kState{};
     run_routine = routine;
+    if (game_stack_guard) {
+        guard_low = static_cast<u32>(game_stack_guard - game_memory_base);
+        guard_size = game_stack_guard_size;
+    }
     u8* stack_top = game_memory_base + m68k_stack_offset + m68k_stack_size - 4;
     store_be32(stack_top, to_game_addr(game_memory_base) + m68k_line_table_offset + 4 * -m68k_first_line);
     st.a[7] = to_game_addr(stack_top);

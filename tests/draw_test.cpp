@@ -2,6 +2,7 @@
 // bytes on both sides.
 #include "runtime/draw.h"
 #include "runtime/game_memory.h"
+#include "runtime/game_thread.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,17 @@ TEST_F(DrawTest, CorruptImagesStayBounded) {
     expect_pixel(100, 101, 2);
     // An image outside game memory draws nothing.
     sprite_draw_image_at(picture, 0, 0, reinterpret_cast<const u8*>(&flash));
+    check();
+}
+
+TEST_F(DrawTest, ImagesStopAtTheGameStackGuardPage) {
+    game_stack_create();
+    u8* below = game_stack_guard - 2;
+    below[0] = 0x7F;
+    below[1] = 0x33;
+    sprite_draw_image_at(picture, 0, 0, below);
+    sprite_draw_image_at(picture, 0, 0, game_stack_guard + 100);
+    expect_pixel(0, 0, 0x33);
     check();
 }
 

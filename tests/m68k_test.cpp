@@ -341,7 +341,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, M68kOutsideTest, testing::ValuesIn(outside_cases
 TEST_F(M68kTest, RoutineOutsideGameMemoryHalts) {
     m68k_run_sprite(0x1000, 0, 0, to_game_addr(picture), offsets);
     EXPECT_EQ(m68k_state.halt, 1);
-    EXPECT_EQ(log_text(), "m68k: sprite at 00001000 touched 00001000 outside game memory\n");
+    EXPECT_EQ(log_text(), "m68k: sprite at 00001000 touched 00001000 outside the memory it may use\n");
+}
+
+TEST_F(M68kTest, TheGameStackGuardPageIsOutOfBounds) {
+    game_stack_create();
+    u32 guard_page = to_game_addr(game_stack_guard);
+    for (u32 address : {guard_page - 2, guard_page + game_stack_guard_size - 1}) {
+        SetUp();
+        run("move.l 4(a7),a0\n move.l (a0),d0\n moveq #7,d1\n rts", address);
+        EXPECT_EQ(m68k_state.halt, 1);
+        EXPECT_EQ(m68k_state.d[1], 0u);
+        char line[96];
+        snprintf(line, sizeof line, "m68k: sprite at %08x touched %08x outside the memory it may use\n",
+                 to_game_addr(code), address);
+        EXPECT_EQ(log_text(), line);
+    }
+    run("move.l 4(a7),a0\n move.l (a0),d0\n rts", guard_page - 4);
+    EXPECT_EQ(m68k_state.halt, 0);
 }
 
 TEST_F(M68kTest, HaltedRunsLeaveTheHostCallBracket) {
