@@ -10,8 +10,11 @@
 #include "runtime/main_loop.h"
 #include "runtime/paths.h"
 #include "runtime/play.h"
+#include "runtime/present.h"
 #include "runtime/settings.h"
 #include "runtime/sound_map.h"
+#include "runtime/video_compose.h"
+#include "runtime/video_tables.h"
 #include "versions/globals_layout.h"
 
 #include <SDL3/SDL.h>
@@ -87,6 +90,17 @@ void decide_language(const u8* module) {
         log_printf("unknown version of the game (program of %u bytes), trying it as %s\n", size, globals_layout.tag);
 }
 
+void open_window() {
+    SDL_Window* window = SDL_CreateWindow(game_title, settings.window_width, settings.window_height,
+                                          SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, nullptr) : nullptr;
+    if (!renderer) fatal_error("Couldn't open a window: %s", SDL_GetError());
+    if (settings.window_x != -1) SDL_SetWindowPosition(window, settings.window_x, settings.window_y);
+    SDL_Texture* frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           frame_width, frame_height);
+    present_set_handles(window, renderer, frame);
+}
+
 } // namespace
 
 void program_main(int argc, char** argv) {
@@ -119,10 +133,13 @@ void program_main(int argc, char** argv) {
 
     settings_load();
     controls_parse_bindings();
+    open_window();
 
     audio_open();
 
     game_stack_create();
+    // Quick-save regions in the order of the save file.
+    video_register_save_regions();
     audio_register_save_state();
     play_register_save();
     path_alarm_register_save();
