@@ -102,26 +102,57 @@ void transparent_line(u32* colours, u8* flags) {
 
 u32 plane_nibble(u32 value, int plane) { return (value >> (plane * 8)) & 15; }
 
-void transparency_pass(int plane, const u32* colours, u8* flags) {
+// Copies a decoded line out with its transparent pixels marked and blacked, so that they add
+// nothing when the planes are mixed.
+void transparency_pass(int plane, const u32* decoded, u32* colours, u8* flags) {
     const DisplayRegisters& r = display_registers;
     u32 t = plane_nibble(r.transparency_control, plane);
     bool invert = t & 8;
-    switch (t & 7) {
-    case 0:
-        if (!invert) std::fill_n(flags, frame_width, u8{1});
-        return;
-    case 1:
-    case 5:
-    case 6: {
-        u32 key = r.transparent_colour[plane];
-        u32 care = ~r.mask_colour[plane] & 0xFCFCFC;
-        for (int i = 0; i < frame_width; i++) flags[i] |= (((colours[i] ^ key) & care) == 0) != invert;
-        return;
-    }
-    default:
-        if (invert) std::fill_n(flags, frame_width, u8{1});
+    bool keyed = (t & 7) == 1 || (t & 7) == 5 || (t & 7) == 6;
+    if (!keyed) {
+        // Condition always true (0) or never (the rest), each turned over by bit 3.
+        if (((t & 7) == 0) != invert) {
+            transparent_line(colours, flags);
+        } else {
+            std::copy_n(decoded, frame_width, colours);
+            std::fill_n(flags, frame_width, u8{0});
+        }
         return;
     }
+    u32 key = r.transparent_colour[plane];
+    u32 care = ~r.mask_colour[plane] & 0xFCFCFC;
+    u8 hit = invert ? 0 : 1;
+#pragma GCC ivdep
+    for (int i = 0; i < frame_width; i++) {
+        u8 transparent = (((decoded[i] ^ key) & care) == 0) == hit;
+        flags[i] = transparent;
+        colours[i] = decoded[i] & (transparent - 1u);
+    }
+}
+
+// The red and blue chroma terms, worked out once; green mixes U and V, so it is computed.
+struct DyuvTables {
+    i16 red[256];  // (V - 128) x 1371 / 1000
+    i16 blue[256]; // (U - 128) x 1732 / 1000
+};
+
+constexpr DyuvTables make_dyuv_tables() {
+    DyuvTables t = {};
+    for (int c = 0; c < 256; c++) {
+        t.red[c] = static_cast<i16>((c - 128) * 1371 / 1000);
+        t.blue[c] = static_cast<i16>((c - 128) * 1732 / 1000);
+    }
+    return t;
+}
+
+constexpr DyuvTables dyuv_tables = make_dyuv_tables();
+
+inline u32 dyuv_rgb(u8 y, u8 u, u8 v) {
+    int r = y + dyuv_tables.red[v];
+    int g = y - ((u - 128) * 336 + (v - 128) * 698) / 1000;
+    int b = y + dyuv_tables.blue[u];
+    auto clamp = [](int c) { return static_cast<u32>(std::clamp(c, 0, 255)); };
+    return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
 }
 
 u32 decode_dyuv(int plane, const u8* bytes, u32* colours) {
@@ -131,10 +162,10 @@ u32 decode_dyuv(int plane, const u8* bytes, u32* colours) {
         u8 b0 = bytes[2 * n], b1 = bytes[2 * n + 1];
         y = static_cast<u8>(y + dyuv_deltas[b0 & 15]);
         u = static_cast<u8>(u + dyuv_deltas[b0 >> 4]);
-        colours[2 * n] = video_dyuv_to_rgb(y, u, v);
+        colours[2 * n] = dyuv_rgb(y, u, v);
         y = static_cast<u8>(y + dyuv_deltas[b1 & 15]);
         v = static_cast<u8>(v + dyuv_deltas[b1 >> 4]);
-        colours[2 * n + 1] = video_dyuv_to_rgb(y, u, v);
+        colours[2 * n + 1] = dyuv_rgb(y, u, v);
     }
     return frame_width;
 }
@@ -156,14 +187,35 @@ u32 decode_run_length(u32 coding, u32 offset, const u32* clut, const u8* bytes, 
     return used;
 }
 
+// Each channel: min(255, (f x front weight + b x back weight) / 63). Worked byte by byte over
+// the line so that the compiler can do many channels at once.
+void mix_line(const u32* front, const u32* back, i32 front_weight, i32 back_weight, u32* out) {
+    const u8* f = reinterpret_cast<const u8*>(front);
+    const u8* b = reinterpret_cast<const u8*>(back);
+    u8* o = reinterpret_cast<u8*>(out);
+    u16 wf = static_cast<u16>(front_weight & 63), wb = static_cast<u16>(back_weight & 63);
+    if (wf == 63 && wb == 63) {
+        // Full weights, the usual case: a saturating add.
+#pragma GCC ivdep
+        for (int n = 0; n < frame_width * 4; n++) {
+            u16 sum = static_cast<u16>(f[n] + b[n]);
+            o[n] = static_cast<u8>(sum > 255 ? 255 : sum);
+        }
+    } else {
+#pragma GCC ivdep
+        for (int n = 0; n < frame_width * 4; n++) {
+            u16 sum = static_cast<u16>((f[n] * wf + b[n] * wb) / 63);
+            o[n] = static_cast<u8>(sum > 255 ? 255 : sum);
+        }
+    }
+    // Colours are 24-bit; the top byte only carries what a broken saved colour table held.
+    for (int i = 0; i < frame_width; i++) out[i] &= 0xFFFFFF;
+}
+
 } // namespace
 
 u32 video_dyuv_to_rgb(int y, int u, int v) {
-    int r = y + (v - 128) * 1371 / 1000;
-    int g = y - ((u - 128) * 336 + (v - 128) * 698) / 1000;
-    int b = y + (u - 128) * 1732 / 1000;
-    auto clamp = [](int c) { return static_cast<u32>(std::clamp(c, 0, 255)); };
-    return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+    return dyuv_rgb(static_cast<u8>(y), static_cast<u8>(u), static_cast<u8>(v));
 }
 
 int video_execute_instruction(int plane, u32 word, u32* line_address) {
@@ -194,33 +246,34 @@ int video_execute_instruction(int plane, u32 word, u32* line_address) {
 u32 video_decode_line(int plane, u32 address, u32* colours, u8* flags) {
     const DisplayRegisters& r = display_registers;
     u32 coding = plane_nibble(r.image_coding, plane);
-    if (coding == 0 || !(coding == 1 || coding == 3 || coding == 4 || coding == 5 || coding == 11)) {
+    if (coding != 1 && coding != 3 && coding != 4 && coding != 5 && coding != 11) {
         transparent_line(colours, flags);
         return address;
     }
     u8 padded[line_bytes_max];
     const u8* bytes = line_source(address, padded);
     u32 offset = plane ? 128 : 0;
+    // Decoded on the stack first: the plane buffers are written once, by the transparency pass.
+    u32 decoded[frame_width];
     u32 used;
     if (coding == 5) {
-        used = decode_dyuv(plane, bytes, colours);
+        used = decode_dyuv(plane, bytes, decoded);
     } else if (r.display_parameter[plane] == 2) {
-        used = decode_run_length(coding, offset, r.colours, bytes, colours);
+        used = decode_run_length(coding, offset, r.colours, bytes, decoded);
     } else if (coding == 1) {
-        for (int i = 0; i < frame_width; i++) colours[i] = r.colours[bytes[i]];
+        for (int i = 0; i < frame_width; i++) decoded[i] = r.colours[bytes[i]];
         used = frame_width;
     } else if (coding == 11) {
         for (int i = 0; i < frame_width / 2; i++) {
-            colours[2 * i] = r.colours[(bytes[i] >> 4) | offset];
-            colours[2 * i + 1] = r.colours[(bytes[i] & 15) | offset];
+            decoded[2 * i] = r.colours[(bytes[i] >> 4) | offset];
+            decoded[2 * i + 1] = r.colours[(bytes[i] & 15) | offset];
         }
         used = frame_width / 2;
     } else {
-        for (int i = 0; i < frame_width; i++) colours[i] = r.colours[(bytes[i] & 0x7F) | offset];
+        for (int i = 0; i < frame_width; i++) decoded[i] = r.colours[(bytes[i] & 0x7F) | offset];
         used = frame_width;
     }
-    std::fill_n(flags, frame_width, u8{0});
-    transparency_pass(plane, colours, flags);
+    transparency_pass(plane, decoded, colours, flags);
     return address + used;
 }
 
@@ -228,6 +281,7 @@ void video_render_plane(int plane) {
     DisplayRegisters& r = display_registers;
     const FieldTableSlot* field = field_table_in_use(r.field_table[plane]);
     if (!field) {
+        std::fill_n(&plane_colours[plane][0][0], frame_width * frame_height, 0u);
         std::fill_n(&plane_flags[plane][0][0], frame_width * frame_height, u8{1});
         return;
     }
@@ -271,20 +325,17 @@ void video_compose_frame(u32* out) {
     int front = r.plane_order & 1 ? 1 : 0, back = 1 - front;
     bool overlay = r.transparency_control & 0x800000;
     for (int k = 0; k < frame_height; k++) {
-        const u32 *fc = plane_colours[front][k], *bc = plane_colours[back][k];
-        const u8 *ff = plane_flags[front][k], *bf = plane_flags[back][k];
-        u32 wf = static_cast<u32>(plane_weights[front][k]) & 63, wb = static_cast<u32>(plane_weights[back][k]) & 63;
-        u32* row = out + k * frame_width;
-        for (int i = 0; i < frame_width; i++) {
-            u32 f = ff[i] ? 0 : fc[i], b = bf[i] ? 0 : bc[i];
-            u32 pixel = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                u32 fch = (f >> shift) & 255, bch = (b >> shift) & 255;
-                u32 c = overlay ? (ff[i] ? bch * wb : fch * wf) / 63 : std::min(255u, (fch * wf + bch * wb) / 63);
-                pixel |= c << shift;
-            }
-            row[i] = pixel;
+        const u32* back_colours = plane_colours[back][k];
+        // Overlay is a mix in which the back shows only through the front's transparent pixels.
+        u32 seen_back[frame_width];
+        if (overlay) {
+            const u8* front_flags = plane_flags[front][k];
+#pragma GCC ivdep
+            for (int i = 0; i < frame_width; i++) seen_back[i] = back_colours[i] & (0u - front_flags[i]);
+            back_colours = seen_back;
         }
+        mix_line(plane_colours[front][k], back_colours, plane_weights[front][k], plane_weights[back][k],
+                 out + k * frame_width);
     }
 
     const CursorState& cursor = cursor_state;
