@@ -17,7 +17,8 @@ SDL_Texture* frame_texture;
 char message[64];
 u64 message_expiry;
 bool screenshot_requested;
-u64 last_mouse_motion; // 0: none yet
+bool mouse_moved;
+u64 last_mouse_motion;
 
 // The curved screen draws everything into a target of the output size first.
 SDL_Texture* curve_target;
@@ -228,6 +229,9 @@ void present_set_handles(SDL_Window* new_window, SDL_Renderer* new_renderer, SDL
     window = new_window;
     renderer = new_renderer;
     frame_texture = new_frame_texture;
+    // Textures made for another renderer went with it.
+    curve_target = stripe_texture = sharp_target = nullptr;
+    sharp_factor = 0;
     present_apply_settings();
 }
 
@@ -248,7 +252,8 @@ int present_handle_event(const SDL_Event* event) {
         }
         return 0;
     case SDL_EVENT_MOUSE_MOTION:
-        last_mouse_motion = std::max<u64>(now_ms(), 1);
+        mouse_moved = true;
+        last_mouse_motion = now_ms();
         return 0;
     case SDL_EVENT_KEY_DOWN: break;
     default: return 0;
@@ -280,7 +285,7 @@ void present_request_screenshot() { screenshot_requested = true; }
 void present_show_message(const char* text) { set_message(text); }
 
 void present_update_mouse_cursor() {
-    bool hide = settings.fullscreen || !last_mouse_motion || now_ms() - last_mouse_motion >= mouse_hide_delay;
+    bool hide = settings.fullscreen || !mouse_moved || now_ms() >= last_mouse_motion + mouse_hide_delay;
     if (hide && SDL_CursorVisible())
         SDL_HideCursor();
     else if (!hide && !SDL_CursorVisible())
