@@ -96,6 +96,8 @@ const CodingCase coding_cases[] = {
     {"coding 0 turns the plane off", 1, 0, 0, 0, {{0, repeated(384, 9)}}, {{0, 0, 0}, {100, 100, 0}}},
 };
 
+void PrintTo(const CodingCase& c, std::ostream* os) { *os << c.name; }
+
 class CodingTest : public ComposeTest, public testing::WithParamInterface<CodingCase> {};
 
 TEST_P(CodingTest, DecodesTheLines) {
@@ -164,6 +166,8 @@ const TransparencyCase transparency_cases[] = {
     {"plane B's nibble, inverted", true, 0x800908, 0, {true, true, false, false}},
 };
 
+void PrintTo(const TransparencyCase& c, std::ostream* os) { *os << c.name; }
+
 class TransparencyTest : public ComposeTest, public testing::WithParamInterface<TransparencyCase> {};
 
 TEST_P(TransparencyTest, OverlayShowsTheBackWhereTheFrontIsTransparent) {
@@ -222,6 +226,8 @@ const WeightCase weight_cases[] = {
     {"both transparent is black", 0x800000, 0x808080, 0x404040, 63, 63, 0x000000},
     {"weight 0 blacks a plane out", 0x800808, 0xFFFFFF, 0x404040, 0, 63, 0x000000},
 };
+
+void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
 
 class WeightTest : public ComposeTest, public testing::WithParamInterface<WeightCase> {};
 
@@ -395,6 +401,8 @@ const CursorCase cursor_cases[] = {
     {"halving truncates toward zero", -3, 0, 0, 0, 0x4000, {{0, 0}}, {{1, 0}}},
     {"only set bits are drawn", 100, 100, 0, 0, 0xA000, {{50, 50}, {52, 50}}, {{51, 50}, {53, 50}}},
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
 
 class CursorTest : public ComposeTest, public testing::WithParamInterface<CursorCase> {};
 
