@@ -60,6 +60,17 @@ bool line_cell(const LineTableView& view, i64 line, i64 column, i64* index) {
     return true;
 }
 
+// Visits the rectangle of a block call row by row: the cell's place in the packed block, and
+// its word index in the table or -1 when it lies outside.
+template <class Visit>
+void for_each_cell(const LineTableView& view, i32 line, i32 column, i32 lines, i32 columns, Visit visit) {
+    for (i64 r = 0; r < lines; r++)
+        for (i64 c = 0; c < columns; c++) {
+            i64 index;
+            visit(r * columns + c, line_cell(view, line + r, column + c, &index) ? index : -1);
+        }
+}
+
 } // namespace
 
 FieldTableSlot* field_table_in_use(i32 id) {
@@ -158,12 +169,9 @@ void video_line_table_write_block(i32 path, i32 table, i32 line, i32 column, i32
     table_call_begin();
     if (LineTableSlot* slot = line_table_in_use(table)) {
         LineTableView view = line_table_view(*slot);
-        for (i64 r = 0; r < lines; r++)
-            for (i64 c = 0; c < columns; c++) {
-                i64 index;
-                if (line_cell(view, line + r, column + c, &index))
-                    store_u32(view.words + index * 4, load_u32(words + r * columns + c));
-            }
+        for_each_cell(view, line, column, lines, columns, [&](i64 at, i64 index) {
+            if (index >= 0) store_u32(view.words + index * 4, load_u32(words + at));
+        });
     }
     table_call_end();
 }
@@ -172,13 +180,9 @@ void video_line_table_read_block(i32 path, i32 table, i32 line, i32 column, i32 
     table_call_begin();
     if (LineTableSlot* slot = line_table_in_use(table)) {
         LineTableView view = line_table_view(*slot);
-        for (i64 r = 0; r < lines; r++)
-            for (i64 c = 0; c < columns; c++) {
-                i64 index;
-                u32 word = line_cell(view, line + r, column + c, &index) ? table_word(view.words, index)
-                                                                         : display_noop_word;
-                store_u32(out + r * columns + c, word);
-            }
+        for_each_cell(view, line, column, lines, columns, [&](i64 at, i64 index) {
+            store_u32(out + at, index >= 0 ? table_word(view.words, index) : display_noop_word);
+        });
     }
     table_call_end();
 }
