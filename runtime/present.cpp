@@ -1,6 +1,8 @@
 #include "runtime/present.h"
 
+#include "runtime/safe_file.h"
 #include "runtime/settings.h"
+#include "runtime/settings_menu.h"
 #include "runtime/video_compose.h"
 
 #include <algorithm>
@@ -120,15 +122,14 @@ void clear_black() {
     SDL_RenderClear(renderer);
 }
 
-bool write_png_file(const char* path, const u32* pixels, int width, int height, int pitch) {
-    FILE* file = fopen(path, "wb");
-    if (!file) return false;
+// Encodes the rows into an open stream; false when libpng fails.
+bool encode_png(FILE* stream, const u32* pixels, int width, int height, int pitch) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     u8* row = static_cast<u8*>(malloc(static_cast<size_t>(width) * 3));
-    bool written = false;
+    bool encoded = false;
     if (png && info && row && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
+        png_init_io(png, stream);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                      PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
@@ -143,12 +144,11 @@ bool write_png_file(const char* path, const u32* pixels, int width, int height, 
             png_write_row(png, row);
         }
         png_write_end(png, info);
-        written = true;
+        encoded = true;
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     free(row);
-    written = written && fflush(file) == 0 && !ferror(file);
-    return fclose(file) == 0 && written;
+    return encoded;
 }
 
 } // namespace
@@ -215,14 +215,14 @@ void present_screenshot_path(const std::tm& time, char* path, size_t size) {
 }
 
 bool present_write_png(const char* path, const u32* pixels, int width, int height, int pitch) {
-    // Written under a temporary name in the same folder and renamed into place once complete.
-    char temporary[300];
-    if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary)) return false;
-    if (!write_png_file(temporary, pixels, width, height, pitch) || std::rename(temporary, path) != 0) {
-        std::remove(temporary);
+    SafeFile file;
+    if (!safe_file_open(&file, path)) return false;
+    if (!encode_png(file.stream, pixels, width, height, pitch)) {
+        std::fclose(file.stream);
+        std::remove(file.temp_path);
         return false;
     }
-    return true;
+    return safe_file_commit(&file);
 }
 
 void present_set_handles(SDL_Window* new_window, SDL_Renderer* new_renderer, SDL_Texture* new_frame_texture) {
@@ -276,6 +276,7 @@ int present_handle_event(const SDL_Event* event) {
         return 0;
     }
     present_apply_settings();
+    settings_save();
     if (text[0]) set_message(text);
     return 1;
 }
@@ -322,6 +323,7 @@ void present_frame(const u32* frame, const char* text) {
     int width = 0, height = 0;
     SDL_GetCurrentRenderOutputSize(renderer, &width, &height);
     if (const char* line = present_overlay_line(text, now_ms())) present_draw_overlay_text(height, line);
+    settings_menu_draw(renderer, width, height);
     SDL_RenderPresent(renderer);
 }
 

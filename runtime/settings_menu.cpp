@@ -1,6 +1,7 @@
 #include "runtime/settings_menu.h"
 
 #include "runtime/controls.h"
+#include "runtime/present.h"
 #include "runtime/quicksave.h"
 #include "runtime/settings.h"
 
@@ -131,6 +132,7 @@ void settings_menu_change(i32 delta) {
         *field = (*field + delta + 8) % 9 + 1;
         break;
     }
+    present_apply_settings();
 }
 
 void settings_menu_handle_input() {

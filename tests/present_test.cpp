@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -364,6 +365,13 @@ TEST_F(PresentTest, DisplayHotKeysChangeTheSettings) {
     EXPECT_EQ(settings.pixels, 2);
     EXPECT_EQ(settings.shape, 0);
     EXPECT_EQ(settings.whole_number_scaling, 0);
+    // Each key writes the settings file at once.
+    std::FILE* ini = std::fopen("tivor_port.ini", "r");
+    ASSERT_NE(ini, nullptr);
+    char text[4096] = {};
+    std::fread(text, 1, sizeof text - 1, ini);
+    std::fclose(ini);
+    EXPECT_NE(std::strstr(text, "pixels = smooth"), nullptr);
 
     SDL_Event f11 = key_down(SDLK_F11);
     EXPECT_EQ(present_handle_event(&f11), 1);
