@@ -260,18 +260,25 @@ u32 video_decode_line(int plane, u32 address, u32* colours, u8* flags) {
         used = decode_dyuv(plane, bytes, decoded);
     } else if (r.display_parameter[plane] == 2) {
         used = decode_run_length(coding, offset, r.colours, bytes, decoded);
-    } else if (coding == 1) {
-        for (int i = 0; i < frame_width; i++) decoded[i] = r.colours[bytes[i]];
-        used = frame_width;
-    } else if (coding == 11) {
-        for (int i = 0; i < frame_width / 2; i++) {
-            decoded[2 * i] = r.colours[(bytes[i] >> 4) | offset];
-            decoded[2 * i + 1] = r.colours[(bytes[i] & 15) | offset];
-        }
-        used = frame_width / 2;
     } else {
-        for (int i = 0; i < frame_width; i++) decoded[i] = r.colours[(bytes[i] & 0x7F) | offset];
-        used = frame_width;
+        // Looked up in a copy on the stack, which measured faster than the register block.
+        u32 clut[256];
+        if (coding == 1) {
+            std::copy_n(r.colours, 256, clut);
+            for (int i = 0; i < frame_width; i++) decoded[i] = clut[bytes[i]];
+            used = frame_width;
+        } else if (coding == 11) {
+            std::copy_n(r.colours + offset, 16, clut);
+            for (int i = 0; i < frame_width / 2; i++) {
+                decoded[2 * i] = clut[bytes[i] >> 4];
+                decoded[2 * i + 1] = clut[bytes[i] & 15];
+            }
+            used = frame_width / 2;
+        } else {
+            std::copy_n(r.colours + offset, 128, clut);
+            for (int i = 0; i < frame_width; i++) decoded[i] = clut[bytes[i] & 0x7F];
+            used = frame_width;
+        }
     }
     transparency_pass(plane, decoded, colours, flags);
     return address + used;
