@@ -39,11 +39,6 @@ const char* const pixels_names[3] = {"sharp", "nearest", "smooth"};
 
 u64 now_ms() { return SDL_GetTicks(); }
 
-void set_message(const char* text) {
-    snprintf(message, sizeof message, "%s", text);
-    message_expiry = now_ms() + message_duration;
-}
-
 void draw_frame_texture(const PictureRect& rect) {
     int factor = 1;
     if (settings.pixels == 0)
@@ -277,13 +272,16 @@ int present_handle_event(const SDL_Event* event) {
     }
     present_apply_settings();
     settings_save();
-    if (text[0]) set_message(text);
+    if (text[0]) present_show_message(text);
     return 1;
 }
 
 void present_request_screenshot() { screenshot_requested = true; }
 
-void present_show_message(const char* text) { set_message(text); }
+void present_show_message(const char* text) {
+    snprintf(message, sizeof message, "%s", text);
+    message_expiry = now_ms() + message_duration;
+}
 
 void present_update_mouse_cursor() {
     bool hide = settings.fullscreen || !mouse_moved || now_ms() >= last_mouse_motion + mouse_hide_delay;
@@ -346,7 +344,7 @@ void present_save_screenshot(float x, float y, float w, float h) {
     SDL_Surface* picture = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_XRGB8888) : nullptr;
     SDL_DestroySurface(read);
     if (!picture) {
-        set_message("Couldn't take the screenshot");
+        present_show_message("Couldn't take the screenshot");
         return;
     }
     SDL_CreateDirectory("screenshots");
@@ -357,6 +355,6 @@ void present_save_screenshot(float x, float y, float w, float h) {
     present_screenshot_path(local, path, sizeof path);
     bool saved = present_write_png(path, static_cast<const u32*>(picture->pixels), picture->w, picture->h,
                                    picture->pitch);
-    set_message(saved ? "Screenshot saved" : "Couldn't save the screenshot");
+    present_show_message(saved ? "Screenshot saved" : "Couldn't save the screenshot");
     SDL_DestroySurface(picture);
 }
