@@ -5,11 +5,16 @@
 #include "runtime/log.h"
 #include "runtime/os_services.h"
 #include "runtime/play.h"
+#include "runtime/present.h"
+#include "runtime/quicksave.h"
 #include "runtime/settings.h"
 #include "runtime/settings_menu.h"
 #include "runtime/sound_map.h"
+#include "runtime/video_compose.h"
+#include "runtime/video_tables.h"
 
 #include <SDL3/SDL.h>
+#include <cstdio>
 
 std::atomic<i32> fast_forward_on;
 
@@ -22,6 +27,7 @@ constexpr i32 fast_forward_repeats = 4;
 bool paused;
 bool window_focused = true;
 bool was_stopped;
+u32 frame_pixels[frame_width * frame_height];
 
 void drain_events() {
     SDL_Event event;
@@ -33,6 +39,7 @@ void drain_events() {
         if (event.type == SDL_EVENT_WINDOW_FOCUS_LOST) window_focused = false;
         if (event.type == SDL_EVENT_WINDOW_FOCUS_GAINED) window_focused = true;
         if (settings_menu_capture_event(event)) continue;
+        if (present_handle_event(&event)) continue;
         controls_handle_event(event);
     }
 }
@@ -70,6 +77,7 @@ void clock_work() {
     play_pump();
     alarm_tick(1001.0 / 60000.0);
     audio_tick_signals();
+    video_send_frame_signal();
     signal_deliver_pending();
 }
 
@@ -142,9 +150,13 @@ void main_loop_tick(const TickActions& actions) {
         if (actions.slot_down || actions.slot_up) {
             i32 delta = actions.slot_up ? 1 : -1;
             settings.quick_save_slot = (settings.quick_save_slot + delta + 8) % 9 + 1;
+            char text[64];
+            snprintf(text, sizeof text, "Slot %s", quicksave_slot_text());
+            present_show_message(text);
             settings_save();
         }
     }
+    if (actions.screenshot) present_request_screenshot();
 
     bool stopped = paused || settings_menu_open || (settings.pause_in_background && !window_focused);
     if (stopped != was_stopped) audio_set_paused(stopped);
@@ -192,7 +204,10 @@ void main_loop_run() {
             if (tick + 1 < frame.ticks) SDL_Delay(1);
         }
 
+        present_update_mouse_cursor();
+        video_compose_frame(frame_pixels);
         i64 t0 = static_cast<i64>(SDL_GetPerformanceCounter());
+        present_frame(frame_pixels, main_loop_overlay_text());
         i64 t1 = static_cast<i64>(SDL_GetPerformanceCounter());
         if (u64 wait = pacing_after_present(&pacing, frame, t0, t1, vsync)) SDL_DelayPrecise(wait);
     }

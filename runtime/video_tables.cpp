@@ -1,6 +1,7 @@
 #include "runtime/video_tables.h"
 
 #include "runtime/game_thread.h"
+#include "runtime/main_loop.h"
 #include "runtime/quicksave.h"
 
 #include <chrono>
@@ -17,9 +18,6 @@ std::mutex display_lock;
 static_assert(sizeof(FieldTableSlot) * field_table_ids == 192);
 static_assert(sizeof(LineTableSlot) * line_table_ids == 768);
 static_assert(sizeof(std::atomic<i32>) == 4 && sizeof(cursor_state.pattern) == 32);
-
-// Written by the main loop while fast-forward runs.
-std::atomic<i32> fast_forward_on;
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "tests/display_fixture.h"
 
 #include "runtime/game_thread.h"
+#include "runtime/main_loop.h"
 #include "runtime/quicksave.h"
 
 #include <chrono>
 #include <climits>
 #include <thread>
-
-extern std::atomic<i32> fast_forward_on;
 
 namespace {
 
