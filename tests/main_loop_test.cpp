@@ -2,6 +2,7 @@
 // running its loop until it is told to quit.
 #include "runtime/main_loop.h"
 #include "runtime/controls.h"
+#include "runtime/present.h"
 #include "runtime/settings.h"
 #include "runtime/settings_menu.h"
 #include "tests/test_support.h"
@@ -205,6 +206,16 @@ TEST(MainLoopTick, TheOpenMenuStopsTheGameAndTakesNoPauseOrSlotKeys) {
     settings_menu_toggle();
     main_loop_tick({});
     EXPECT_EQ(game_stopped.load(), 0) << "pause was ignored while the menu was open";
+}
+
+TEST(MainLoopTick, SlotKeysShowTheSlotForTwoSeconds) {
+    settings.quick_save_slot = 4;
+    TickActions keys = {};
+    keys.slot_up = true;
+    main_loop_tick(keys);
+    const char* shown = present_overlay_line(nullptr, SDL_GetTicks());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown).rfind("Slot 5, ", 0), 0u) << shown;
 }
 
 TEST(MainLoop, ProgramRunsUntilClosedThenWritesTheSettingsAndExitsWithZero) {

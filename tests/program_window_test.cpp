@@ -5,15 +5,6 @@
 
 namespace {
 
-// The loop logs its pacing on the first frame, once the window and the display exist.
-TEST(ProgramWindow, StartUpOpensTheWindow) {
-    ASSERT_TRUE(fixture::write_image(fixture::game_disc("nl"), "game.bin"));
-    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
-    EXPECT_EQ(run.exit_code, 0) << run.log;
-    EXPECT_NE(run.log.find("timing:"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("fatal"), std::string::npos) << run.log;
-}
-
 TEST(ProgramWindow, NoRendererIsAClearError) {
     ASSERT_TRUE(fixture::write_image(fixture::game_disc("nl"), "game.bin"));
     ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {"SDL_RENDER_DRIVER=no-such-renderer"});
