@@ -17,6 +17,7 @@ typedef int64_t i64;
 // 2-byte offsets, which plain pointer access would make undefined.
 inline u16 load_u16(const void* p) { u16 v; std::memcpy(&v, p, 2); return v; }
 inline u32 load_u32(const void* p) { u32 v; std::memcpy(&v, p, 4); return v; }
+inline u64 load_u64(const void* p) { u64 v; std::memcpy(&v, p, 8); return v; }
 inline i16 load_i16(const void* p) { i16 v; std::memcpy(&v, p, 2); return v; }
 inline i32 load_i32(const void* p) { i32 v; std::memcpy(&v, p, 4); return v; }
 inline void store_u16(void* p, u16 v) { std::memcpy(p, &v, 2); }

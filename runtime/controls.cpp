@@ -170,6 +170,7 @@ i32 controls_action_pressed(i32 action) { return action_state.current[action] &&
 void pointer_read(i32 path, void* buttons, void* x, void* y) {
     // The sleep takes no lock, so it stays outside the host-call bracket: the game waits
     // here most of the time it polls, and signals must still reach it meanwhile.
+    quicksave_safe_point();
     SDL_Delay(1);
     if (buttons) store_u32(buttons, static_cast<u32>(pointer_position.buttons.load(std::memory_order_relaxed)));
     if (x) store_u32(x, static_cast<u32>(pointer_position.x.load(std::memory_order_relaxed)));

@@ -52,7 +52,10 @@ void host_call_leave() {
     if (is_game_thread) host_call_depth.fetch_sub(1);
 }
 
-void os_sleep_tick() { platform_sleep_ns(1'000'000); }
+void os_sleep_tick() {
+    quicksave_safe_point();
+    platform_sleep_ns(1'000'000);
+}
 
 void signal_queue_push(i32 signal) {
     // The game thread may push too (its own signals): holding the lock, it must not be

@@ -40,7 +40,7 @@ extern std::atomic<i32> host_call_depth;
 void host_call_enter();
 void host_call_leave();
 
-// The game's step inside every wait loop: 1 ms of sleep.
+// The game's step inside every wait loop: a quick save's safe point, then 1 ms of sleep.
 void os_sleep_tick();
 
 // Signals, as the CD-i system delivered them to a program.

@@ -147,6 +147,8 @@ void main_loop_tick(const TickActions& actions) {
         settings_menu_toggle();
     if (!settings_menu_open) {
         if (actions.pause) paused = !paused;
+        if (actions.quick_save) quicksave_save(game_thread, settings.quick_save_slot);
+        if (actions.quick_load) quicksave_load(game_thread, settings.quick_save_slot);
         if (actions.slot_down || actions.slot_up) {
             i32 delta = actions.slot_up ? 1 : -1;
             settings.quick_save_slot = (settings.quick_save_slot + delta + 8) % 9 + 1;

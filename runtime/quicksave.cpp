@@ -1,9 +1,22 @@
 #include "runtime/quicksave.h"
 
+#include "platform/platform.h"
+#include "runtime/game_memory.h"
+#include "runtime/game_thread.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "runtime/play.h"
+#include "runtime/program.h"
+#include "runtime/safe_file.h"
 #include "runtime/settings.h"
 #include "versions/globals_layout.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdlib>
 #include <elf.h>
+#include <immintrin.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -29,18 +42,57 @@ bool write_counted(FILE* file, const void* bytes, size_t size, u64* fnv) {
     return size == 0 || fwrite(bytes, 1, size, file) == size;
 }
 
+bool in_hole(size_t at, QuicksaveHole hole) { return at - hole.offset < hole.size; }
+
+// The first non-zero byte from at (size when none), the hole counting as zeros.
+size_t next_nonzero(const u8* start, size_t size, size_t at, QuicksaveHole hole) {
+    while (at < size) {
+        if (in_hole(at, hole)) {
+            at = hole.offset + hole.size;
+            continue;
+        }
+        size_t stop = at < hole.offset ? std::min(size, hole.offset) : size;
+        // Game memory is mostly zeros: step over them a word at a time.
+        while (at + 8 <= stop && load_u64(start + at) == 0) at += 8;
+        while (at < stop && start[at] == 0) at++;
+        if (at < stop) return at;
+    }
+    return size;
+}
+
+// Where [at, at + n) of a block lands in destination, the hole left out: bytes, or zeros
+// when bytes is null.
+void put_outside_hole(u8* destination, size_t at, const u8* bytes, size_t n, QuicksaveHole hole) {
+    size_t hole_end = hole.offset + hole.size;
+    size_t pieces[2][2] = {{at, std::min(at + n, std::max(at, hole.offset))}, {std::max(at, hole_end), at + n}};
+    for (const auto& piece : pieces) {
+        if (piece[0] >= piece[1]) continue;
+        if (bytes)
+            std::memcpy(destination + piece[0], bytes + (piece[0] - at), piece[1] - piece[0]);
+        else
+            std::memset(destination + piece[0], 0, piece[1] - piece[0]);
+    }
+}
+
+// True when the literal bytes for [at, at + n) hold only zeros where they meet the hole.
+bool zeros_in_hole(size_t at, const u8* bytes, size_t n, QuicksaveHole hole) {
+    size_t from = std::max(at, hole.offset), to = std::min(at + n, hole.offset + hole.size);
+    for (size_t i = from; i < to; i++)
+        if (bytes[i - at] != 0) return false;
+    return true;
+}
+
 } // namespace
 
-bool quicksave_write_block(FILE* file, const u8* start, size_t size, u64* fnv) {
+bool quicksave_write_block(FILE* file, const u8* start, size_t size, u64* fnv, QuicksaveHole hole) {
+    auto byte = [&](size_t i) -> u8 { return in_hole(i, hole) ? 0 : start[i]; };
     size_t at = 0;
     while (at < size) {
-        size_t zeros = 0;
-        while (at + zeros < size && start[at + zeros] == 0) zeros++;
-        size_t literal_start = at + zeros, end = literal_start;
+        size_t literal_start = next_nonzero(start, size, at, hole), end = literal_start;
         // A lone zero between non-zero bytes stays in the literal run; two zeros, or a zero
-        // at the very end, end it.
-        while (end < size && (start[end] != 0 || (end + 1 < size && start[end + 1] != 0))) end++;
-        u32 counts[2] = {static_cast<u32>(zeros), static_cast<u32>(end - literal_start)};
+        // at the very end, end it. So no run reaches into a hole of two bytes or more.
+        while (end < size && (byte(end) != 0 || (end + 1 < size && byte(end + 1) != 0))) end++;
+        u32 counts[2] = {static_cast<u32>(literal_start - at), static_cast<u32>(end - literal_start)};
         if (!write_counted(file, counts, sizeof counts, fnv) ||
             !write_counted(file, start + literal_start, end - literal_start, fnv))
             return false;
@@ -49,7 +101,7 @@ bool quicksave_write_block(FILE* file, const u8* start, size_t size, u64* fnv) {
     return true;
 }
 
-int quicksave_read_block(const u8** cursor, const u8* end, u8* destination, size_t size) {
+int quicksave_read_block(const u8** cursor, const u8* end, u8* destination, size_t size, QuicksaveHole hole) {
     const u8* p = *cursor;
     size_t covered = 0;
     while (covered < size) {
@@ -59,9 +111,10 @@ int quicksave_read_block(const u8** cursor, const u8* end, u8* destination, size
         if (zeros + literals > size - covered || literals > static_cast<u64>(end - p)) return 0;
         // A record that covers nothing would let a damaged file spin here for ever.
         if (zeros + literals == 0) return 0;
+        if (!zeros_in_hole(covered + zeros, p, literals, hole)) return 0;
         if (destination) {
-            std::memset(destination + covered, 0, zeros);
-            std::memcpy(destination + covered + zeros, p, literals);
+            put_outside_hole(destination, covered, nullptr, zeros, hole);
+            put_outside_hole(destination, covered + zeros, p, literals, hole);
         }
         p += literals;
         covered += zeros + literals;
@@ -70,13 +123,28 @@ int quicksave_read_block(const u8** cursor, const u8* end, u8* destination, size
     return 1;
 }
 
+namespace {
+
+struct SlotPath {
+    char text[32];
+};
+
+// Creates the "saves" folder when it is missing.
+SlotPath slot_path(i32 slot) {
+    saves_folder_create();
+    SlotPath path;
+    snprintf(path.text, sizeof path.text, "saves/quick%d.state", slot);
+    return path;
+}
+
+} // namespace
+
 const char* quicksave_slot_text() {
     static char text[48];
     static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    mkdir("saves", 0755);
-    char path[32];
-    snprintf(path, sizeof path, "saves/quick%d.state", settings.quick_save_slot);
+    SlotPath slot = slot_path(settings.quick_save_slot);
+    const char* path = slot.text;
     struct stat info;
     struct tm local;
     if (stat(path, &info) != 0 || !localtime_r(&info.st_mtime, &local)) {
@@ -125,4 +193,236 @@ u32 quicksave_build_id() {
         if (!id) id = 1;
     }
     return id;
+}
+
+// ---- Parking the game and the snapshot ---------------------------------------------------
+
+std::atomic<i32> quicksave_wanted, quicksave_parked;
+char quicksave_message[64];
+
+namespace {
+
+// quicksave_wanted: nothing asked, asked by the main thread, taken by the game thread. The
+// main thread withdraws and the game thread takes by the same compare-and-swap, so exactly
+// one of them wins: a game thread that took the request parks, and the main thread waits
+// for it; one that comes too late finds nothing to take.
+enum : i32 { wanted_none = 0, wanted_asked = 1, wanted_taken = 2 };
+constexpr int park_wait_ms = 1000;
+
+// The parked thread's context, as it called out of the game stack: what a snapshot holds
+// and what a load replaces.
+PlatformContext parked_context;
+static_assert(sizeof(PlatformContext) == 72 && offsetof(PlatformContext, rsp) == 48 &&
+                  offsetof(PlatformContext, rip) == 56 && offsetof(PlatformContext, mxcsr) == 64 &&
+                  offsetof(PlatformContext, x87_control) == 68,
+              "the context record of the slot files");
+// The parked thread waits on this stack, so that the whole game stack may be rewritten.
+alignas(16) u8 park_stack[64 * 1024];
+
+constexpr char magic[4] = {'P', 'O', 'R', 'T'};
+constexpr size_t header_size = 16;
+constexpr size_t checksum_size = 8;
+
+void wait_while_parked(void*) {
+    quicksave_parked.store(1);
+    while (quicksave_parked.load() != 0) _mm_pause();
+}
+
+// The game thread is running something whose state lies in no save region; it can be
+// neither saved nor replaced then.
+bool game_state_outside_snapshot() { return false; }
+
+void release_game() { quicksave_parked.store(0); }
+
+bool park_game(PlatformThread* thread) {
+    if (!thread) return false;
+    quicksave_wanted.store(wanted_asked);
+    for (int i = 0; i < park_wait_ms && quicksave_parked.load() == 0; i++) platform_sleep_ns(1'000'000);
+    i32 expected = wanted_asked;
+    if (quicksave_wanted.compare_exchange_strong(expected, wanted_none)) return false;
+    // Taken: the game thread is on its way into the park.
+    while (quicksave_parked.load() == 0) _mm_pause();
+    quicksave_wanted.store(wanted_none);
+    if (game_state_outside_snapshot()) {
+        release_game();
+        return false;
+    }
+    return true;
+}
+
+void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void show_message(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(quicksave_message, sizeof quicksave_message, format, arguments);
+    va_end(arguments);
+}
+
+// The game memory as one block: the guard page below the game stack cannot be read or
+// written, and stands as zeros.
+QuicksaveHole guard_hole() {
+    if (!game_stack_guard) return {};
+    return {static_cast<size_t>(game_stack_guard - game_memory_base), game_stack_guard_size};
+}
+
+u8* stack_low() { return game_stack_guard + game_stack_guard_size; }
+u8* stack_end() { return game_stack_block + game_stack_size; }
+
+// The parked thread's frames carry the sanitizer's marks, which would stop the copy.
+void unmark_game_stack() {
+    if (game_stack_block) platform_unmark_stack(stack_low(), static_cast<size_t>(stack_end() - stack_low()));
+}
+
+size_t globals_block_size() { return globals_layout.size + globals_spare_bytes; }
+
+bool write_snapshot(const char* path) {
+    SafeFile file;
+    if (!safe_file_open(&file, path)) return false;
+    // Large writes: the file is a few megabytes.
+    setvbuf(file.stream, nullptr, _IOFBF, 1 << 20);
+    u8 header[header_size];
+    std::memcpy(header, magic, 4);
+    store_u32(header + 4, quicksave_build_id());
+    store_u32(header + 8, to_game_addr(game_memory_base));
+    store_u32(header + 12, static_cast<u32>(save_region_count));
+    u64 fnv = quicksave_checksum_start;
+    unmark_game_stack();
+    bool written = write_counted(file.stream, header, sizeof header, &fnv) &&
+                   write_counted(file.stream, &parked_context, sizeof parked_context, &fnv) &&
+                   quicksave_write_block(file.stream, game_globals, globals_block_size(), &fnv);
+    for (i32 i = 0; written && i < save_region_count; i++)
+        written = quicksave_write_block(file.stream, static_cast<const u8*>(save_regions[i].start),
+                                        static_cast<size_t>(save_regions[i].size), &fnv);
+    written = written && quicksave_write_block(file.stream, game_memory_base, game_memory_size, &fnv, guard_hole());
+    u64 unused_fnv = 0;
+    written = written && write_counted(file.stream, &fnv, sizeof fnv, &unused_fnv);
+    if (!written) {
+        safe_file_abandon(&file);
+        return false;
+    }
+    return safe_file_commit(&file);
+}
+
+// The blocks after the context, in file order, each decoded into destination (or only
+// checked, when decode is false). 1 when all were whole; *cursor is then past the last one.
+bool read_blocks(const u8** cursor, const u8* end, bool decode) {
+    if (!quicksave_read_block(cursor, end, decode ? game_globals : nullptr, globals_block_size())) return false;
+    for (i32 i = 0; i < save_region_count; i++)
+        if (!quicksave_read_block(cursor, end, decode ? static_cast<u8*>(save_regions[i].start) : nullptr,
+                                  static_cast<size_t>(save_regions[i].size)))
+            return false;
+    return quicksave_read_block(cursor, end, decode ? game_memory_base : nullptr, game_memory_size, guard_hole());
+}
+
+// Everything after the header, checked before the game is touched: the blocks' records and
+// sizes, the checksum, and a context that resumes at the safe point on the game stack.
+bool snapshot_whole(const u8* file, size_t size, PlatformContext* context) {
+    const u8* end = file + size;
+    const u8* cursor = file + header_size;
+    if (static_cast<size_t>(end - cursor) < sizeof *context) return false;
+    std::memcpy(context, cursor, sizeof *context);
+    cursor += sizeof *context;
+    if (!read_blocks(&cursor, end, false) || static_cast<size_t>(end - cursor) != checksum_size) return false;
+    if (load_u64(cursor) != quicksave_checksum(quicksave_checksum_start, file, size - checksum_size)) return false;
+    // Every park calls out from the same place, which the parked thread's own context names.
+    return context->rip == parked_context.rip && context->rsp >= reinterpret_cast<uintptr_t>(stack_low()) &&
+           context->rsp < reinterpret_cast<uintptr_t>(stack_end());
+}
+
+// The whole slot file, or null when it cannot be read.
+u8* read_whole(FILE* stream, size_t* size) {
+    struct stat info;
+    if (fstat(fileno(stream), &info) != 0 || info.st_size < static_cast<off_t>(header_size)) return nullptr;
+    *size = static_cast<size_t>(info.st_size);
+    u8* bytes = static_cast<u8*>(malloc(*size));
+    if (bytes && (fseek(stream, 0, SEEK_SET) != 0 || fread(bytes, 1, *size, stream) != *size)) {
+        free(bytes);
+        bytes = nullptr;
+    }
+    return bytes;
+}
+
+void restore_snapshot(const u8* file, size_t size, const PlatformContext& context) {
+    unmark_game_stack();
+    const u8* cursor = file + header_size + sizeof context;
+    // Checked already: a failure here means the memory changed under us.
+    if (!read_blocks(&cursor, file + size, true)) fatal_error("The quick save is damaged.");
+    parked_context = context;
+}
+
+// The header's checks, in their order; false, with the message shown, when the file is
+// refused.
+bool header_fits(FILE* stream) {
+    u8 header[header_size];
+    if (fread(header, 1, sizeof header, stream) != sizeof header || std::memcmp(header, magic, 4) != 0 ||
+        load_u32(header + 12) != static_cast<u32>(save_region_count)) {
+        show_message("That save isn't from this version");
+        return false;
+    }
+    if (load_u32(header + 4) != quicksave_build_id()) {
+        show_message("That save is from another build of %s", program_name());
+        return false;
+    }
+    if (load_u32(header + 8) != to_game_addr(game_memory_base)) {
+        show_message("Can't load: memory is at another address this time");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void quicksave_safe_point() {
+    if (quicksave_wanted.load(std::memory_order_relaxed) != wanted_asked || !on_game_thread()) return;
+    i32 expected = wanted_asked;
+    if (!quicksave_wanted.compare_exchange_strong(expected, wanted_taken)) return;
+    platform_run_on_stack(&parked_context, park_stack, sizeof park_stack, 0, wait_while_parked, nullptr);
+}
+
+void quicksave_save(PlatformThread* thread, i32 slot) {
+    if (!park_game(thread)) {
+        show_message("Can't save right now");
+        return;
+    }
+    bool written = write_snapshot(slot_path(slot).text);
+    release_game();
+    if (written)
+        show_message("Saved to slot %d", slot);
+    else
+        show_message("Couldn't write the save");
+}
+
+void quicksave_load(PlatformThread* thread, i32 slot) {
+    FILE* stream = fopen(slot_path(slot).text, "rbe");
+    if (!stream) {
+        show_message("Slot %d is empty", slot);
+        return;
+    }
+    if (!header_fits(stream)) {
+        fclose(stream);
+        return;
+    }
+    if (!park_game(thread)) {
+        fclose(stream);
+        show_message("Can't load right now");
+        return;
+    }
+
+    size_t size = 0;
+    u8* file = read_whole(stream, &size);
+    fclose(stream);
+    PlatformContext context;
+    if (!file || !snapshot_whole(file, size, &context)) {
+        free(file);
+        release_game();
+        show_message("The quick save is damaged.");
+        return;
+    }
+    restore_snapshot(file, size, context);
+    free(file);
+    // The runtime's own state follows the restored one.
+    play_clear_audio();
+    path_forget_saves_files();
+    release_game();
+    show_message("Loaded slot %d", slot);
 }

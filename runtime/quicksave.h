@@ -1,10 +1,22 @@
 // Quick saves: nine slots, each a snapshot of the whole running game in "saves/quick%d.state".
+//
+// A slot file, little-endian:
+//   header, 16 bytes: "PORT", u32 build id, u32 game memory base, u32 region count;
+//   the game thread's context at the safe point, 72 bytes: rbx, rbp, r12, r13, r14, r15,
+//   rsp, rip (u64 each), MXCSR (u32), the x87 control word (u16), 2 zero bytes;
+//   blocks in the zero-run coding: the global-data block (the build's size + 16 spare bytes),
+//   each save region in the order of registration, the 16 MB game memory (the game stack's
+//   guard page as zeros);
+//   u64 checksum (quicksave_checksum) of every byte before it.
 #pragma once
 
 #include "runtime/common.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
+
+struct PlatformThread;
 
 struct SaveRegion {
     void* start;
@@ -18,6 +30,24 @@ extern i32 save_region_count;
 // Appends a region; ignored once 64 are held.
 void quicksave_add_region(void* start, i32 size);
 
+// The handshake that parks the game: wanted is the main thread's request (and, once the game
+// thread has taken it, its answer), parked is set by the game thread while it waits and
+// cleared by the main thread to let it go on.
+extern std::atomic<i32> quicksave_wanted, quicksave_parked;
+
+// On the game thread, from every game sleep and pointer read: when a quick save or load
+// wants the game, waits here (on a stack outside game memory) until it is done. A load lets
+// the thread go on from the moment of the snapshot instead, returning from this call then.
+void quicksave_safe_point();
+
+// On the main thread, between ticks: save to or load from slot 1..9. The outcome goes to the
+// player as a message (quicksave_message); nothing but a successful load changes the game.
+void quicksave_save(PlatformThread* thread, i32 slot);
+void quicksave_load(PlatformThread* thread, i32 slot);
+
+// The last message for the player, at most 63 characters.
+extern char quicksave_message[64];
+
 // The text the settings menu and the slot keys show for the current slot:
 // "%d, saved %d %s %02d:%02d" or "%d, empty". Overwritten by the next call.
 const char* quicksave_slot_text();
@@ -28,14 +58,21 @@ u32 quicksave_build_id();
 // ---- The zero-run coding of a block ------------------------------------------------------
 // Records of {u32 zero count z, u32 literal count k, k bytes}, covering the block exactly.
 
+// A part of a block, at least 2 bytes long, that cannot be touched (the game stack's guard
+// page): it is written as zeros, and reading never writes it and takes only zeros for it.
+struct QuicksaveHole {
+    size_t offset;
+    size_t size;
+};
+
 // Writes the coding of the size bytes at start; false when a write fails. fnv is the running
 // checksum of everything written (see quicksave_checksum).
-bool quicksave_write_block(FILE* file, const u8* start, size_t size, u64* fnv);
+bool quicksave_write_block(FILE* file, const u8* start, size_t size, u64* fnv, QuicksaveHole hole = {});
 
 // Decodes one block of size bytes from the coded bytes at *cursor (up to end) into
 // destination, or only checks it when destination is null. 1 when the block was whole and
 // its records cover it exactly, with *cursor moved past it; else 0.
-int quicksave_read_block(const u8** cursor, const u8* end, u8* destination, size_t size);
+int quicksave_read_block(const u8** cursor, const u8* end, u8* destination, size_t size, QuicksaveHole hole = {});
 
 // The running checksum the file carries after its last block (64-bit FNV-1a).
 u64 quicksave_checksum(u64 fnv, const void* bytes, size_t size);

@@ -21,3 +21,9 @@ bool safe_file_commit(SafeFile* file) {
     remove(file->temp_path);
     return false;
 }
+
+void safe_file_abandon(SafeFile* file) {
+    if (file->stream) fclose(file->stream);
+    file->stream = nullptr;
+    remove(file->temp_path);
+}

@@ -18,3 +18,6 @@ bool safe_file_open(SafeFile* file, const char* path);
 // Closes the temporary file and renames it over path when every write, the flush to the
 // disk and the close succeeded. Otherwise removes it, leaving the old file as it was.
 bool safe_file_commit(SafeFile* file);
+
+// Closes and removes the temporary file of a write given up half-way; the old file stays.
+void safe_file_abandon(SafeFile* file);
