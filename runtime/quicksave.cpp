@@ -29,17 +29,46 @@ void quicksave_add_region(void* start, i32 size) {
     save_regions[save_region_count++] = {start, size};
 }
 
-u64 quicksave_checksum(u64 fnv, const void* bytes, size_t size) {
+namespace {
+
+void mix(QuicksaveChecksum* sum, u64 word) {
+    u64 value = (sum->value ^ word) * 0x100000001b3ull;
+    sum->value = value ^ (value >> 32);
+}
+
+} // namespace
+
+void quicksave_checksum_add(QuicksaveChecksum* sum, const void* bytes, size_t size) {
     const u8* p = static_cast<const u8*>(bytes);
-    for (size_t i = 0; i < size; i++) fnv = (fnv ^ p[i]) * 0x100000001b3ull;
-    return fnv;
+    for (; size > 0 && sum->pending_size > 0; p++, size--) {
+        sum->pending |= u64{*p} << (8 * sum->pending_size);
+        if (++sum->pending_size == 8) {
+            mix(sum, sum->pending);
+            sum->pending = 0;
+            sum->pending_size = 0;
+        }
+    }
+    for (; size >= 8; p += 8, size -= 8) mix(sum, load_u64(p));
+    for (; size > 0; p++, size--) sum->pending |= u64{*p} << (8 * sum->pending_size++);
+}
+
+u64 quicksave_checksum_end(QuicksaveChecksum sum) {
+    if (sum.pending_size > 0) mix(&sum, sum.pending);
+    return sum.value;
+}
+
+u64 quicksave_checksum(const void* bytes, size_t size) {
+    QuicksaveChecksum sum = quicksave_checksum_start;
+    quicksave_checksum_add(&sum, bytes, size);
+    return quicksave_checksum_end(sum);
 }
 
 namespace {
 
-bool write_counted(FILE* file, const void* bytes, size_t size, u64* fnv) {
-    *fnv = quicksave_checksum(*fnv, bytes, size);
-    return size == 0 || fwrite(bytes, 1, size, file) == size;
+bool write_counted(FILE* file, const void* bytes, size_t size, QuicksaveChecksum* sum) {
+    quicksave_checksum_add(sum, bytes, size);
+    // The stream is the main thread's alone: no lock for each of the many small writes.
+    return size == 0 || fwrite_unlocked(bytes, 1, size, file) == size;
 }
 
 bool in_hole(size_t at, QuicksaveHole hole) { return at - hole.offset < hole.size; }
@@ -58,6 +87,24 @@ size_t next_nonzero(const u8* start, size_t size, size_t at, QuicksaveHole hole)
         if (at < stop) return at;
     }
     return size;
+}
+
+// The end of the literal run from at (a non-zero byte, or the end). A lone zero between
+// non-zero bytes stays in the run; two zeros, or a zero at the very end, end it. A hole
+// counts as zeros, so no run reaches into it.
+size_t literal_end(const u8* start, size_t size, size_t at, QuicksaveHole hole) {
+    size_t stop = at < hole.offset ? std::min(size, hole.offset) : size;
+    // Eight places at a time: a word of (byte | next byte) without a zero byte holds no
+    // place where two zeros meet.
+    constexpr u64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (at + 9 <= stop) {
+        u64 pairs = load_u64(start + at) | load_u64(start + at + 1);
+        if (((pairs - ones) & ~pairs & highs) != 0) break;
+        at += 8;
+    }
+    for (; at < stop; at++)
+        if (start[at] == 0 && (at + 1 == stop || start[at + 1] == 0)) return at;
+    return stop;
 }
 
 // Where [at, at + n) of a block lands in destination, the hole left out: bytes, or zeros
@@ -84,17 +131,14 @@ bool zeros_in_hole(size_t at, const u8* bytes, size_t n, QuicksaveHole hole) {
 
 } // namespace
 
-bool quicksave_write_block(FILE* file, const u8* start, size_t size, u64* fnv, QuicksaveHole hole) {
-    auto byte = [&](size_t i) -> u8 { return in_hole(i, hole) ? 0 : start[i]; };
+bool quicksave_write_block(FILE* file, const u8* start, size_t size, QuicksaveChecksum* sum, QuicksaveHole hole) {
     size_t at = 0;
     while (at < size) {
-        size_t literal_start = next_nonzero(start, size, at, hole), end = literal_start;
-        // A lone zero between non-zero bytes stays in the literal run; two zeros, or a zero
-        // at the very end, end it. So no run reaches into a hole of two bytes or more.
-        while (end < size && (byte(end) != 0 || (end + 1 < size && byte(end + 1) != 0))) end++;
+        size_t literal_start = next_nonzero(start, size, at, hole);
+        size_t end = literal_end(start, size, literal_start, hole);
         u32 counts[2] = {static_cast<u32>(literal_start - at), static_cast<u32>(end - literal_start)};
-        if (!write_counted(file, counts, sizeof counts, fnv) ||
-            !write_counted(file, start + literal_start, end - literal_start, fnv))
+        if (!write_counted(file, counts, sizeof counts, sum) ||
+            !write_counted(file, start + literal_start, end - literal_start, sum))
             return false;
         at = end;
     }
@@ -160,7 +204,7 @@ namespace {
 
 // Finds the GNU build-id note of the program itself (the first object listed).
 int find_build_id(struct dl_phdr_info* info, size_t, void* context) {
-    u64* fnv = static_cast<u64*>(context);
+    QuicksaveChecksum* sum = static_cast<QuicksaveChecksum*>(context);
     for (int i = 0; i < info->dlpi_phnum; i++) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
         if (segment.p_type != PT_NOTE) continue;
@@ -171,7 +215,7 @@ int find_build_id(struct dl_phdr_info* info, size_t, void* context) {
             const u8* name = note + sizeof(ElfW(Nhdr));
             const u8* desc = name + ((header->n_namesz + 3) & ~3u);
             if (header->n_type == NT_GNU_BUILD_ID && header->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
-                *fnv = quicksave_checksum(*fnv, desc, header->n_descsz);
+                quicksave_checksum_add(sum, desc, header->n_descsz);
                 return 1;
             }
             note = desc + ((header->n_descsz + 3) & ~3u);
@@ -185,11 +229,12 @@ int find_build_id(struct dl_phdr_info* info, size_t, void* context) {
 u32 quicksave_build_id() {
     static u32 id;
     if (!id) {
-        u64 fnv = quicksave_checksum_start;
-        dl_iterate_phdr(find_build_id, &fnv);
+        QuicksaveChecksum sum = quicksave_checksum_start;
+        dl_iterate_phdr(find_build_id, &sum);
         // The three language builds differ in their records, so the tag goes in too.
-        fnv = quicksave_checksum(fnv, globals_layout.tag, sizeof globals_layout.tag);
-        id = static_cast<u32>(fnv ^ (fnv >> 32));
+        quicksave_checksum_add(&sum, globals_layout.tag, sizeof globals_layout.tag);
+        u64 value = quicksave_checksum_end(sum);
+        id = static_cast<u32>(value ^ (value >> 32));
         if (!id) id = 1;
     }
     return id;
@@ -285,17 +330,17 @@ bool write_snapshot(const char* path) {
     store_u32(header + 4, quicksave_build_id());
     store_u32(header + 8, to_game_addr(game_memory_base));
     store_u32(header + 12, static_cast<u32>(save_region_count));
-    u64 fnv = quicksave_checksum_start;
+    QuicksaveChecksum sum = quicksave_checksum_start;
     unmark_game_stack();
-    bool written = write_counted(file.stream, header, sizeof header, &fnv) &&
-                   write_counted(file.stream, &parked_context, sizeof parked_context, &fnv) &&
-                   quicksave_write_block(file.stream, game_globals, globals_block_size(), &fnv);
+    bool written = write_counted(file.stream, header, sizeof header, &sum) &&
+                   write_counted(file.stream, &parked_context, sizeof parked_context, &sum) &&
+                   quicksave_write_block(file.stream, game_globals, globals_block_size(), &sum);
     for (i32 i = 0; written && i < save_region_count; i++)
         written = quicksave_write_block(file.stream, static_cast<const u8*>(save_regions[i].start),
-                                        static_cast<size_t>(save_regions[i].size), &fnv);
-    written = written && quicksave_write_block(file.stream, game_memory_base, game_memory_size, &fnv, guard_hole());
-    u64 unused_fnv = 0;
-    written = written && write_counted(file.stream, &fnv, sizeof fnv, &unused_fnv);
+                                        static_cast<size_t>(save_regions[i].size), &sum);
+    written = written && quicksave_write_block(file.stream, game_memory_base, game_memory_size, &sum, guard_hole());
+    u64 checksum = quicksave_checksum_end(sum);
+    written = written && fwrite(&checksum, sizeof checksum, 1, file.stream) == 1;
     if (!written) {
         safe_file_abandon(&file);
         return false;
@@ -323,7 +368,7 @@ bool snapshot_whole(const u8* file, size_t size, PlatformContext* context) {
     std::memcpy(context, cursor, sizeof *context);
     cursor += sizeof *context;
     if (!read_blocks(&cursor, end, false) || static_cast<size_t>(end - cursor) != checksum_size) return false;
-    if (load_u64(cursor) != quicksave_checksum(quicksave_checksum_start, file, size - checksum_size)) return false;
+    if (load_u64(cursor) != quicksave_checksum(file, size - checksum_size)) return false;
     // Every park calls out from the same place, which the parked thread's own context names.
     return context->rip == parked_context.rip && context->rsp >= reinterpret_cast<uintptr_t>(stack_low()) &&
            context->rsp < reinterpret_cast<uintptr_t>(stack_end());

@@ -65,15 +65,24 @@ struct QuicksaveHole {
     size_t size;
 };
 
-// Writes the coding of the size bytes at start; false when a write fails. fnv is the running
-// checksum of everything written (see quicksave_checksum).
-bool quicksave_write_block(FILE* file, const u8* start, size_t size, u64* fnv, QuicksaveHole hole = {});
+// The checksum the file carries after its last block: the bytes in file order taken as
+// 64-bit little-endian words (the last one filled up with zeros), each mixed into the value.
+struct QuicksaveChecksum {
+    u64 value;
+    u64 pending; // the bytes of a word not yet whole
+    u32 pending_size;
+};
+constexpr QuicksaveChecksum quicksave_checksum_start = {0xcbf29ce484222325ull, 0, 0};
+void quicksave_checksum_add(QuicksaveChecksum* sum, const void* bytes, size_t size);
+u64 quicksave_checksum_end(QuicksaveChecksum sum);
+// The checksum of one run of bytes.
+u64 quicksave_checksum(const void* bytes, size_t size);
+
+// Writes the coding of the size bytes at start; false when a write fails. sum takes in
+// everything written.
+bool quicksave_write_block(FILE* file, const u8* start, size_t size, QuicksaveChecksum* sum, QuicksaveHole hole = {});
 
 // Decodes one block of size bytes from the coded bytes at *cursor (up to end) into
 // destination, or only checks it when destination is null. 1 when the block was whole and
 // its records cover it exactly, with *cursor moved past it; else 0.
 int quicksave_read_block(const u8** cursor, const u8* end, u8* destination, size_t size, QuicksaveHole hole = {});
-
-// The running checksum the file carries after its last block (64-bit FNV-1a).
-u64 quicksave_checksum(u64 fnv, const void* bytes, size_t size);
-constexpr u64 quicksave_checksum_start = 0xcbf29ce484222325ull;

@@ -3,6 +3,7 @@
 #include "runtime/main_loop.h"
 #include "runtime/controls.h"
 #include "runtime/present.h"
+#include "runtime/quicksave.h"
 #include "runtime/settings.h"
 #include "runtime/settings_menu.h"
 #include "tests/test_support.h"
@@ -216,6 +217,26 @@ TEST(MainLoopTick, SlotKeysShowTheSlotForTwoSeconds) {
     const char* shown = present_overlay_line(nullptr, SDL_GetTicks());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(std::string(shown).rfind("Slot 5, ", 0), 0u) << shown;
+}
+
+TEST(MainLoopTick, QuickSaveKeysUseTheSlotAndWaitForTheMenuToClose) {
+    settings = default_settings;
+    settings.quick_save_slot = 6;
+    TickActions save = {}, load = {}, both = {};
+    save.quick_save = true;
+    load.quick_load = true;
+    both.quick_save = both.quick_load = true;
+    main_loop_tick(save);
+    EXPECT_STREQ(quicksave_message, "Can't save right now") << "no game thread here";
+    main_loop_tick(load);
+    EXPECT_STREQ(quicksave_message, "Slot 6 is empty");
+    quicksave_message[0] = 0;
+    settings_menu_toggle();
+    main_loop_tick(both);
+    EXPECT_STREQ(quicksave_message, "");
+    settings_menu_toggle();
+    main_loop_tick(both);
+    EXPECT_STREQ(quicksave_message, "Slot 6 is empty") << "the save first, then the load";
 }
 
 TEST(MainLoop, ProgramRunsUntilClosedThenWritesTheSettingsAndExitsWithZero) {
