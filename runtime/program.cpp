@@ -8,13 +8,11 @@
 #include "runtime/globals.h"
 #include "runtime/log.h"
 #include "runtime/main_loop.h"
-#include "runtime/paths.h"
-#include "runtime/play.h"
 #include "runtime/present.h"
+#include "runtime/quicksave.h"
 #include "runtime/settings.h"
 #include "runtime/sound_map.h"
 #include "runtime/video_compose.h"
-#include "runtime/video_tables.h"
 #include "versions/globals_layout.h"
 
 #include <SDL3/SDL.h>
@@ -138,13 +136,7 @@ void program_main(int argc, char** argv) {
     audio_open();
 
     game_stack_create();
-    // Quick-save regions in the order of the save file.
-    video_register_save_regions();
-    audio_register_save_state();
-    play_register_save();
-    path_alarm_register_save();
-    pointer_register_save_regions();
-    signal_register_save_regions();
+    quicksave_register_runtime_regions();
     game_thread_start();
     main_loop_run();
 }

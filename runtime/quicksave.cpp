@@ -2,13 +2,17 @@
 
 #include "platform/platform.h"
 #include "runtime/game_memory.h"
+#include "runtime/controls.h"
 #include "runtime/game_thread.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/play.h"
+#include "runtime/present.h"
 #include "runtime/program.h"
 #include "runtime/safe_file.h"
 #include "runtime/settings.h"
+#include "runtime/sound_map.h"
+#include "runtime/video_tables.h"
 #include "versions/globals_layout.h"
 
 #include <algorithm>
@@ -27,6 +31,15 @@ i32 save_region_count;
 void quicksave_add_region(void* start, i32 size) {
     if (save_region_count >= max_save_regions) return;
     save_regions[save_region_count++] = {start, size};
+}
+
+void quicksave_register_runtime_regions() {
+    video_register_save_regions();
+    audio_register_save_state();
+    play_register_save();
+    path_alarm_register_save();
+    pointer_register_save_regions();
+    signal_register_save_regions();
 }
 
 namespace {
@@ -243,7 +256,6 @@ u32 quicksave_build_id() {
 // ---- Parking the game and the snapshot ---------------------------------------------------
 
 std::atomic<i32> quicksave_wanted, quicksave_parked;
-char quicksave_message[64];
 
 namespace {
 
@@ -297,10 +309,12 @@ bool park_game(PlatformThread* thread) {
 
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void show_message(const char* format, ...) {
+    char text[64];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(quicksave_message, sizeof quicksave_message, format, arguments);
+    vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
+    present_show_message(text);
 }
 
 // The game memory as one block: the guard page below the game stack cannot be read or
@@ -377,10 +391,10 @@ bool snapshot_whole(const u8* file, size_t size, PlatformContext* context) {
 // The whole slot file, or null when it cannot be read.
 u8* read_whole(FILE* stream, size_t* size) {
     struct stat info;
-    if (fstat(fileno(stream), &info) != 0 || info.st_size < static_cast<off_t>(header_size)) return nullptr;
+    if (fstat(fileno(stream), &info) != 0) return nullptr;
     *size = static_cast<size_t>(info.st_size);
-    u8* bytes = static_cast<u8*>(malloc(*size));
-    if (bytes && (fseek(stream, 0, SEEK_SET) != 0 || fread(bytes, 1, *size, stream) != *size)) {
+    u8* bytes = static_cast<u8*>(malloc(std::max<size_t>(*size, 1)));
+    if (bytes && fread(bytes, 1, *size, stream) != *size) {
         free(bytes);
         bytes = nullptr;
     }
@@ -397,22 +411,41 @@ void restore_snapshot(const u8* file, size_t size, const PlatformContext& contex
 
 // The header's checks, in their order; false, with the message shown, when the file is
 // refused.
-bool header_fits(FILE* stream) {
-    u8 header[header_size];
-    if (fread(header, 1, sizeof header, stream) != sizeof header || std::memcmp(header, magic, 4) != 0 ||
-        load_u32(header + 12) != static_cast<u32>(save_region_count)) {
+bool header_fits(const u8* file, size_t size) {
+    if (size < header_size || std::memcmp(file, magic, 4) != 0 ||
+        load_u32(file + 12) != static_cast<u32>(save_region_count)) {
         show_message("That save isn't from this version");
         return false;
     }
-    if (load_u32(header + 4) != quicksave_build_id()) {
+    if (load_u32(file + 4) != quicksave_build_id()) {
         show_message("That save is from another build of %s", program_name());
         return false;
     }
-    if (load_u32(header + 8) != to_game_addr(game_memory_base)) {
+    if (load_u32(file + 8) != to_game_addr(game_memory_base)) {
         show_message("Can't load: memory is at another address this time");
         return false;
     }
     return true;
+}
+
+void load_snapshot(PlatformThread* thread, i32 slot, const u8* file, size_t size) {
+    if (!park_game(thread)) {
+        show_message("Can't load right now");
+        return;
+    }
+    PlatformContext context;
+    if (!snapshot_whole(file, size, &context)) {
+        release_game();
+        show_message("The quick save is damaged.");
+        return;
+    }
+    restore_snapshot(file, size, context);
+    // The runtime's own state follows the restored one.
+    audio_reset_after_load();
+    play_clear_audio();
+    path_forget_saves_files();
+    release_game();
+    show_message("Loaded slot %d", slot);
 }
 
 } // namespace
@@ -443,31 +476,13 @@ void quicksave_load(PlatformThread* thread, i32 slot) {
         show_message("Slot %d is empty", slot);
         return;
     }
-    if (!header_fits(stream)) {
-        fclose(stream);
-        return;
-    }
-    if (!park_game(thread)) {
-        fclose(stream);
-        show_message("Can't load right now");
-        return;
-    }
-
+    // The whole file is read and checked before anything of the game changes.
     size_t size = 0;
     u8* file = read_whole(stream, &size);
     fclose(stream);
-    PlatformContext context;
-    if (!file || !snapshot_whole(file, size, &context)) {
-        free(file);
-        release_game();
+    if (!file)
         show_message("The quick save is damaged.");
-        return;
-    }
-    restore_snapshot(file, size, context);
+    else if (header_fits(file, size))
+        load_snapshot(thread, slot, file, size);
     free(file);
-    // The runtime's own state follows the restored one.
-    play_clear_audio();
-    path_forget_saves_files();
-    release_game();
-    show_message("Loaded slot %d", slot);
 }

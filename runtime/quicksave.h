@@ -29,6 +29,9 @@ extern i32 save_region_count;
 
 // Appends a region; ignored once 64 are held.
 void quicksave_add_region(void* start, i32 size);
+// Start-up, once the game stack exists: the runtime's regions after the companion disc's,
+// in the order of the save file (display, sound, play, paths and alarms, pointer, signals).
+void quicksave_register_runtime_regions();
 
 // The handshake that parks the game: wanted is the main thread's request (and, once the game
 // thread has taken it, its answer), parked is set by the game thread while it waits and
@@ -40,13 +43,10 @@ extern std::atomic<i32> quicksave_wanted, quicksave_parked;
 // the thread go on from the moment of the snapshot instead, returning from this call then.
 void quicksave_safe_point();
 
-// On the main thread, between ticks: save to or load from slot 1..9. The outcome goes to the
-// player as a message (quicksave_message); nothing but a successful load changes the game.
+// On the main thread, between ticks: save to or load from slot 1..9. The outcome is shown
+// as the presentation's message; nothing but a successful load changes the game.
 void quicksave_save(PlatformThread* thread, i32 slot);
 void quicksave_load(PlatformThread* thread, i32 slot);
-
-// The last message for the player, at most 63 characters.
-extern char quicksave_message[64];
 
 // The text the settings menu and the slot keys show for the current slot:
 // "%d, saved %d %s %02d:%02d" or "%d, empty". Overwritten by the next call.

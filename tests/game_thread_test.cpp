@@ -26,16 +26,6 @@ void main_game() { game_body.load()(); }
 
 namespace {
 
-template <class Condition>
-bool eventually(Condition condition) {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-}
-
 void prepare_game() {
     log_open();
     game_memory_create();

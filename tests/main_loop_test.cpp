@@ -222,21 +222,25 @@ TEST(MainLoopTick, SlotKeysShowTheSlotForTwoSeconds) {
 TEST(MainLoopTick, QuickSaveKeysUseTheSlotAndWaitForTheMenuToClose) {
     settings = default_settings;
     settings.quick_save_slot = 6;
+    auto shown = [] {
+        const char* line = present_overlay_line(nullptr, SDL_GetTicks());
+        return std::string(line ? line : "");
+    };
     TickActions save = {}, load = {}, both = {};
     save.quick_save = true;
     load.quick_load = true;
     both.quick_save = both.quick_load = true;
     main_loop_tick(save);
-    EXPECT_STREQ(quicksave_message, "Can't save right now") << "no game thread here";
+    EXPECT_EQ(shown(), "Can't save right now") << "no game thread here";
     main_loop_tick(load);
-    EXPECT_STREQ(quicksave_message, "Slot 6 is empty");
-    quicksave_message[0] = 0;
+    EXPECT_EQ(shown(), "Slot 6 is empty");
+    present_show_message("");
     settings_menu_toggle();
     main_loop_tick(both);
-    EXPECT_STREQ(quicksave_message, "");
+    EXPECT_EQ(shown(), "");
     settings_menu_toggle();
     main_loop_tick(both);
-    EXPECT_STREQ(quicksave_message, "Slot 6 is empty") << "the save first, then the load";
+    EXPECT_EQ(shown(), "Slot 6 is empty") << "the save first, then the load";
 }
 
 TEST(MainLoop, ProgramRunsUntilClosedThenWritesTheSettingsAndExitsWithZero) {

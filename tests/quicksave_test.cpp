@@ -7,8 +7,7 @@
 #include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
 #include "runtime/log.h"
-#include "runtime/paths.h"
-#include "runtime/play.h"
+#include "runtime/present.h"
 #include "runtime/program.h"
 #include "tests/test_support.h"
 #include "versions/globals_layout.h"
@@ -82,14 +81,10 @@ hold_registers_across_safe_point:
 
 namespace {
 
-template <class Condition>
-bool eventually(Condition condition) {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+// The message the player sees now.
+std::string shown() {
+    const char* line = present_overlay_line(nullptr, SDL_GetTicks());
+    return line ? line : "";
 }
 
 // What the game thread shows of itself, in host memory that no snapshot holds.
@@ -158,11 +153,7 @@ protected:
         log_open();
         game_memory_create();
         game_stack_create();
-        // The runtime's regions, as start-up registers them.
-        play_register_save();
-        path_alarm_register_save();
-        pointer_register_save_regions();
-        signal_register_save_regions();
+        quicksave_register_runtime_regions();
         marked_memory = static_cast<u8*>(mem_alloc(4096));
         game_word = static_cast<u64*>(mem_alloc(8));
         // A megabyte of the heap in use, so that the file has some weight.
@@ -189,13 +180,30 @@ protected:
     std::string slot_file(int slot) { return "saves/quick" + std::to_string(slot) + ".state"; }
 };
 
+TEST_F(QuickSave, RuntimeRegionsComeInTheOrderOfTheFile) {
+    const std::vector<i32> sizes = {
+        // display
+        768, 192, 8, 4, 1024, 8, 4, 4, 4, 4, 8, 8, 8, 8, 8, 4, 4, 4, 4, 4, 4, 32,
+        // sound: map slots, pending signals, their count, four gains and the master gain
+        96, 256, 4, 4, 4, 4, 4, 4,
+        // play slots, paths, alarms, pointer x and y
+        160, 2688, 192, 4, 4,
+        // signal queue, read index, write index, mask
+        256, 4, 4, 4};
+    std::vector<i32> registered;
+    for (i32 i = 0; i < save_region_count; i++) registered.push_back(save_regions[i].size);
+    EXPECT_EQ(registered, sizes);
+    EXPECT_EQ(save_regions[save_region_count - 4].start, static_cast<void*>(signal_queue));
+    EXPECT_EQ(save_regions[save_region_count - 1].start, static_cast<void*>(&signal_mask_flag));
+}
+
 TEST_F(QuickSave, LoadResumesTheSavedMomentWithItsStackRegistersAndState) {
     start_game();
     set_markers(before);
     u64 earliest = published_count.load();
     quicksave_save(game_thread, 3);
     u64 latest = published_count.load() + 1;
-    EXPECT_STREQ(quicksave_message, "Saved to slot 3");
+    EXPECT_EQ(shown(), "Saved to slot 3");
     EXPECT_TRUE(file_exists(slot_file(3)));
     EXPECT_FALSE(file_exists(slot_file(3) + ".tmp"));
     u32 saved_mxcsr = published_mxcsr.load();
@@ -208,7 +216,7 @@ TEST_F(QuickSave, LoadResumesTheSavedMomentWithItsStackRegistersAndState) {
     change_rounding = false;
 
     quicksave_load(game_thread, 3);
-    EXPECT_STREQ(quicksave_message, "Loaded slot 3");
+    EXPECT_EQ(shown(), "Loaded slot 3");
     expect_markers(before);
     // The game counts on from where it was saved, not from where it was parked.
     ASSERT_TRUE(eventually([&] { return published_count.load() < latest + 250; }));
@@ -233,14 +241,14 @@ TEST_F(QuickSave, LoadsInAnotherProcessWhatOneSaved) {
             start_game(1'000'000);
             set_markers(before);
             quicksave_save(game_thread, 5);
-            fprintf(stderr, "%s\n", quicksave_message);
-            runtime_exit(std::strcmp(quicksave_message, "Saved to slot 5") == 0 ? 0 : 1);
+            fprintf(stderr, "%s\n", shown().c_str());
+            runtime_exit(shown() == "Saved to slot 5" ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     start_game();
     set_markers(after);
     quicksave_load(game_thread, 5);
-    EXPECT_STREQ(quicksave_message, "Loaded slot 5");
+    EXPECT_EQ(shown(), "Loaded slot 5");
     expect_markers(before);
     ASSERT_TRUE(eventually([] { return published_count.load() > 1'000'000; }));
     EXPECT_LT(published_count.load(), 1'100'000u);
@@ -250,7 +258,7 @@ TEST_F(QuickSave, LoadsInAnotherProcessWhatOneSaved) {
 TEST_F(QuickSave, AFailedSaveLeavesTheOldFile) {
     start_game();
     quicksave_save(game_thread, 2);
-    ASSERT_STREQ(quicksave_message, "Saved to slot 2");
+    ASSERT_EQ(shown(), "Saved to slot 2");
     std::string old_file = read_file(slot_file(2));
     ASSERT_GT(old_file.size(), 1u << 20);
     set_markers(after);
@@ -280,13 +288,13 @@ TEST_F(QuickSave, AFailedSaveLeavesTheOldFile) {
         failure.arrange();
         quicksave_save(game_thread, 2);
         failure.undo();
-        EXPECT_STREQ(quicksave_message, "Couldn't write the save");
+        EXPECT_EQ(shown(), "Couldn't write the save");
         EXPECT_EQ(read_file(slot_file(2)), old_file);
         EXPECT_FALSE(file_exists(slot_file(2) + ".tmp"));
         expect_game_runs();
     }
     quicksave_load(game_thread, 2);
-    EXPECT_STREQ(quicksave_message, "Loaded slot 2");
+    EXPECT_EQ(shown(), "Loaded slot 2");
 }
 
 // The file's parts, for damaging them with the checksum made to fit again.
@@ -306,7 +314,7 @@ TEST_F(QuickSave, ADamagedFileChangesNothing) {
     start_game();
     set_markers(before);
     quicksave_save(game_thread, 1);
-    ASSERT_STREQ(quicksave_message, "Saved to slot 1");
+    ASSERT_EQ(shown(), "Saved to slot 1");
     const std::string good = read_file(slot_file(1));
     PlatformContext context;
     std::memcpy(&context, good.data() + header_size, sizeof context);
@@ -340,20 +348,20 @@ TEST_F(QuickSave, ADamagedFileChangesNothing) {
         set_markers(after);
         write_file(slot_file(1), damage.file);
         quicksave_load(game_thread, 1);
-        EXPECT_STREQ(quicksave_message, "The quick save is damaged.");
+        EXPECT_EQ(shown(), "The quick save is damaged.");
         expect_markers(after);
         expect_game_runs();
     }
     write_file(slot_file(1), good);
     quicksave_load(game_thread, 1);
-    EXPECT_STREQ(quicksave_message, "Loaded slot 1");
+    EXPECT_EQ(shown(), "Loaded slot 1");
     expect_markers(before);
 }
 
 TEST_F(QuickSave, HeaderChecksInTheirOrder) {
     start_game();
     quicksave_save(game_thread, 6);
-    ASSERT_STREQ(quicksave_message, "Saved to slot 6");
+    ASSERT_EQ(shown(), "Saved to slot 6");
     const std::string good = read_file(slot_file(6));
     std::string other_build = "That save is from another build of " + std::string(program_name());
     const std::string not_this_version = "That save isn't from this version";
@@ -382,30 +390,30 @@ TEST_F(QuickSave, HeaderChecksInTheirOrder) {
         for (auto [at, value] : check.changes) store_u32(file.data() + at, value);
         write_file(slot_file(6), file);
         quicksave_load(game_thread, 6);
-        EXPECT_EQ(quicksave_message, check.message);
+        EXPECT_EQ(shown(), check.message);
         expect_markers(after);
         expect_game_runs();
     }
     quicksave_load(game_thread, 4);
-    EXPECT_STREQ(quicksave_message, "Slot 4 is empty");
+    EXPECT_EQ(shown(), "Slot 4 is empty");
     expect_markers(after);
 }
 
 TEST_F(QuickSave, AGameThatReachesNoSafePointIsLeftAlone) {
     quicksave_save(nullptr, 7);
-    EXPECT_STREQ(quicksave_message, "Can't save right now");
+    EXPECT_EQ(shown(), "Can't save right now");
     start_game();
     quicksave_save(game_thread, 8);
-    ASSERT_STREQ(quicksave_message, "Saved to slot 8");
+    ASSERT_EQ(shown(), "Saved to slot 8");
 
     avoid_safe_points = true;
     ASSERT_TRUE(eventually([] { return avoiding.load(); }));
     auto start = std::chrono::steady_clock::now();
     quicksave_save(game_thread, 7);
-    EXPECT_STREQ(quicksave_message, "Can't save right now");
+    EXPECT_EQ(shown(), "Can't save right now");
     EXPECT_FALSE(file_exists(slot_file(7)));
     quicksave_load(game_thread, 8);
-    EXPECT_STREQ(quicksave_message, "Can't load right now");
+    EXPECT_EQ(shown(), "Can't load right now");
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(2000));
     EXPECT_LT(waited, std::chrono::milliseconds(4000));

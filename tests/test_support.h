@@ -3,8 +3,10 @@
 
 #include "tools/disc_builder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct ProgramRun {
@@ -29,6 +31,17 @@ bool file_exists(const std::string& path);
 
 // Writes disc as "disc.bin" in the working directory and mounts it in the current drive slot.
 bool mount_disc(const fixture::Disc& disc);
+
+// Waits until condition() holds, looking every 100 us; false when it did not within 30 s.
+template <class Condition>
+bool eventually(Condition condition) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
 
 // The signals queued for the game and not yet delivered, oldest first; the queue is emptied.
 std::vector<int32_t> take_queued_signals();

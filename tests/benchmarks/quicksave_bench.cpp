@@ -4,8 +4,7 @@
 #include "runtime/controls.h"
 #include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
-#include "runtime/paths.h"
-#include "runtime/play.h"
+#include "runtime/present.h"
 #include "runtime/quicksave.h"
 
 #include <benchmark/benchmark.h>
@@ -20,10 +19,7 @@ u32 in_use_size;
 void start_game() {
     game_memory_create();
     game_stack_create();
-    play_register_save();
-    path_alarm_register_save();
-    pointer_register_save_regions();
-    signal_register_save_regions();
+    quicksave_register_runtime_regions();
     game_thread_start();
 }
 
@@ -40,11 +36,16 @@ void use_memory(u32 megabytes) {
     }
 }
 
+void expect_message(benchmark::State& state, const char* message) {
+    const char* line = present_overlay_line(nullptr, SDL_GetTicks());
+    if (!line || std::strcmp(line, message) != 0) state.SkipWithError(line ? line : "no message");
+}
+
 void BM_QuickSave(benchmark::State& state) {
     use_memory(static_cast<u32>(state.range(0)));
     for (auto _ : state) {
         quicksave_save(game_thread, 1);
-        if (std::strcmp(quicksave_message, "Saved to slot 1") != 0) state.SkipWithError(quicksave_message);
+        expect_message(state, "Saved to slot 1");
     }
 }
 BENCHMARK(BM_QuickSave)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -54,7 +55,7 @@ void BM_QuickLoad(benchmark::State& state) {
     quicksave_save(game_thread, 1);
     for (auto _ : state) {
         quicksave_load(game_thread, 1);
-        if (std::strcmp(quicksave_message, "Loaded slot 1") != 0) state.SkipWithError(quicksave_message);
+        expect_message(state, "Loaded slot 1");
     }
 }
 BENCHMARK(BM_QuickLoad)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
