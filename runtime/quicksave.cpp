@@ -1,8 +1,8 @@
 #include "runtime/quicksave.h"
 
 #include "platform/platform.h"
-#include "runtime/game_memory.h"
 #include "runtime/controls.h"
+#include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -285,8 +285,9 @@ void wait_while_parked(void*) {
     while (quicksave_parked.load() != 0) _mm_pause();
 }
 
-// The game thread is running something whose state lies in no save region; it can be
-// neither saved nor replaced then.
+// The one check of whether the parked game thread stands inside a runtime activity whose
+// state lies in no save region (the intro movie's player): it can be neither saved nor
+// replaced then.
 bool game_state_outside_snapshot() { return false; }
 
 void release_game() { quicksave_parked.store(0); }

@@ -91,7 +91,6 @@ std::string shown() {
 std::atomic<u64> published_count, count_start;
 std::atomic<u32> published_mxcsr;
 std::atomic<bool> registers_lost, change_rounding, avoid_safe_points, avoiding;
-std::atomic<u64*> game_word; // in game memory, written by the game thread
 
 constexpr u32 toward_zero = 0x6000;
 
@@ -107,7 +106,6 @@ void count_holding_registers() {
         if (change_rounding) _mm_setcsr(_mm_getcsr() | toward_zero);
         count = count + 1;
         if (hold_registers_across_safe_point(count * 8) != 0) registers_lost = true;
-        *game_word.load() = count;
         published_mxcsr = _mm_getcsr();
         published_count = count;
         os_sleep_tick();
@@ -155,7 +153,6 @@ protected:
         game_stack_create();
         quicksave_register_runtime_regions();
         marked_memory = static_cast<u8*>(mem_alloc(4096));
-        game_word = static_cast<u64*>(mem_alloc(8));
         // A megabyte of the heap in use, so that the file has some weight.
         u8* data = static_cast<u8*>(mem_alloc(1 << 20));
         std::mt19937 random(3);
