@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-DrawGlobals draw_globals;
-
 namespace {
 
 uintptr_t memory_low() { return reinterpret_cast<uintptr_t>(game_memory_base); }
@@ -63,13 +61,13 @@ void run_length_decode(const u8* image, Put&& put) {
 
 template <bool mirrored, bool cycling>
 void draw_actor(u8* buffer, i32 slot, i32 stride) {
-    const u8* image = from_game_addr<const u8>(load_u32(draw_globals.actor_frame_picture + 4 * slot));
+    const u8* image = from_game_addr<const u8>(load_u32(global_places.actor_frame_picture + 4 * slot));
     // The original took y x 4 as an unsigned 16-bit number, so a box above the picture
     // landed megabytes away; here it is a line above the picture and clipped.
-    i64 top = i64{load_i32(draw_globals.actor_box_y + 4 * slot)} * 4;
-    i64 left = i64{load_i32(draw_globals.actor_box_x + 4 * slot)} * 4;
+    i64 top = i64{load_i32(global_places.actor_box_y + 4 * slot)} * 4;
+    i64 left = i64{load_i32(global_places.actor_box_x + 4 * slot)} * 4;
     PlaneClip clip = plane_clip(buffer, static_cast<u16>(stride));
-    u8 colour = cycling ? *draw_globals.flash_colour : 0;
+    u8 colour = cycling ? *global_places.flash_colour : 0;
     run_length_decode(image, [&](int row, int position, u8 pixel) {
         if (cycling) {
             pixel = colour;
@@ -82,7 +80,7 @@ void draw_actor(u8* buffer, i32 slot, i32 stride) {
 // Line i of a plane picture as the PlaneLineOffsets give it; lines outside the table
 // continue the 416-byte stride from line 0.
 i64 line_offset(i64 line) {
-    const u8* offsets = from_game_addr<const u8>(load_u32(draw_globals.resource_table + 4 * resource_line_offsets));
+    const u8* offsets = from_game_addr<const u8>(load_u32(global_places.resource_table + 4 * resource_line_offsets));
     if (line >= 0 && line < plane_lines) return load_u32(offsets + 4 * line);
     return i64{load_u32(offsets)} + plane_line_bytes * line;
 }
@@ -162,7 +160,7 @@ void picture_clear_rows72(i32 x_cell, i32 y_cell, u8* buffer, i32 first, i32 n) 
 void picture_draw_line(i32 x0, i32 y0, i32 x1, i32 y1, i32 colour) {
     // y0 is a line of the picture (the original's 16-bit product put a negative one far
     // away); every pixel, the overshoot of steep short lines included, is clipped.
-    PlaneClip clip = plane_clip(from_game_addr<u8>(load_u32(draw_globals.draw_target)), plane_line_bytes);
+    PlaneClip clip = plane_clip(from_game_addr<u8>(load_u32(global_places.draw_target)), plane_line_bytes);
     u8 c = static_cast<u8>(colour);
     i64 x = x0, y = y0;
     i64 step_x = x1 >= x0 ? 1 : -1, step_y = y1 >= y0 ? 1 : -1;

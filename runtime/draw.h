@@ -8,6 +8,7 @@
 #pragma once
 
 #include "runtime/common.h"
+#include "runtime/global_places.h"
 
 constexpr int plane_line_bytes = 416;
 constexpr int plane_lines = 240;
@@ -16,22 +17,6 @@ constexpr u32 work_picture_bytes = 92160; // 384 x 240
 constexpr int map_line_bytes = 704;
 constexpr int run_length_width = 72;
 constexpr int run_length_rows = 56;
-
-// The places of the game globals that the drawing and text primitives read, in the running
-// build's global-data block. Their offsets belong to the game logic, which sets these once
-// at start-up.
-struct DrawGlobals {
-    u8* resource_table;      // 105 i32; entry 69 is the address of the PlaneLineOffsets
-    u8* actor_frame_picture; // 21 u32: address of each actor's current RunLengthImage
-    u8* actor_box_x;         // 21 i32: drawn box position in 4-pixel cells
-    u8* actor_box_y;
-    u8* flash_colour;        // u8: first colour of the hit flash
-    u8* draw_target;         // u32: address of the picture that lines and texts go to
-    u8* font_descriptor;     // the FontDescriptor (runtime/font.h)
-};
-extern DrawGlobals draw_globals;
-
-constexpr int resource_line_offsets = 69;
 
 void picture_clear_384x240(u8* buffer);
 void picture_clear_416x240(u8* buffer);

@@ -6,7 +6,7 @@
 namespace {
 
 const u8* font_table(u32 field) {
-    return from_game_addr<const u8>(load_u32(draw_globals.font_descriptor + field));
+    return from_game_addr<const u8>(load_u32(global_places.font_descriptor + field));
 }
 
 // Characters outside the font have width 0: they draw nothing and read none of its tables.
@@ -19,11 +19,11 @@ u32 glyph_width(u8 c) {
 } // namespace
 
 void font_draw_text(i32 x, i32 y, const char* text, i32 colour) {
-    i32 rows = load_i32(draw_globals.font_descriptor + font_rows_field);
-    u16 stride = static_cast<u16>(load_i32(draw_globals.font_descriptor + font_stride_field));
+    i32 rows = load_i32(global_places.font_descriptor + font_rows_field);
+    u16 stride = static_cast<u16>(load_i32(global_places.font_descriptor + font_stride_field));
     // y is a line of the picture and every pixel is clipped to it (the original's 16-bit
     // product put a negative y megabytes away).
-    PlaneClip clip = plane_clip(from_game_addr<u8>(load_u32(draw_globals.draw_target)), stride);
+    PlaneClip clip = plane_clip(from_game_addr<u8>(load_u32(global_places.draw_target)), stride);
     i64 left = x;
     for (const u8* p = reinterpret_cast<const u8*>(text); *p; p++) {
         u32 width = glyph_width(*p);

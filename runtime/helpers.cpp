@@ -19,7 +19,7 @@ constexpr u32 adpcm_group_bytes = 128;
 constexpr u32 adpcm_group_header_bytes = 16;
 
 u8* resource_entry(int entry) {
-    return from_game_addr<u8>(load_u32(draw_globals.resource_table + 4 * entry));
+    return from_game_addr<u8>(load_u32(global_places.resource_table + 4 * entry));
 }
 
 void swap_long(u8* p) { store_u32(p, load_be32(p)); }

@@ -54,12 +54,12 @@ protected:
         offsets = static_cast<u8*>(mem_alloc(4 * plane_lines));
         for (int i = 0; i < plane_lines; i++) store_u32(offsets + 4 * i, static_cast<u32>(i * plane_line_bytes));
         store_u32(resources + 4 * resource_line_offsets, to_game_addr(offsets));
-        draw_globals.resource_table = resources;
-        draw_globals.actor_frame_picture = frame_pictures;
-        draw_globals.actor_box_x = box_x;
-        draw_globals.actor_box_y = box_y;
-        draw_globals.flash_colour = &flash;
-        draw_globals.draw_target = target;
+        global_places.resource_table = resources;
+        global_places.actor_frame_picture = frame_pictures;
+        global_places.actor_box_x = box_x;
+        global_places.actor_box_y = box_y;
+        global_places.flash_colour = &flash;
+        global_places.draw_target = target;
         store_u32(target, to_game_addr(picture));
         std::vector<u8> bytes = test_image();
         image = static_cast<u8*>(mem_alloc(static_cast<u32>(bytes.size())));

@@ -58,8 +58,8 @@ protected:
         store_u32(descriptor + font_offsets_field, to_game_addr(offsets));
         store_u32(descriptor + font_widths_field, to_game_addr(widths));
         store_u32(descriptor + font_glyphs_field, to_game_addr(glyphs));
-        draw_globals.font_descriptor = descriptor;
-        draw_globals.draw_target = target;
+        global_places.font_descriptor = descriptor;
+        global_places.draw_target = target;
         store_u32(target, to_game_addr(picture));
     }
 
@@ -278,7 +278,7 @@ TEST_F(HelpersTest, SwapsLongsAndWords) {
 
 TEST_F(HelpersTest, RoomRecordListsEndAtTheMarkOrAfterEight) {
     u8 resources[4 * 105] = {};
-    draw_globals.resource_table = resources;
+    global_places.resource_table = resources;
     u8* banks = static_cast<u8*>(mem_alloc(40));
     u8* spawns = static_cast<u8*>(mem_alloc(4 * 513));
     store_u32(resources + 4 * 71, to_game_addr(banks));
