@@ -7,7 +7,6 @@
 #include <chrono>
 #include <ctime>
 
-DataModuleRecord data_module_record;
 AlarmSlot alarm_table[alarm_count];
 
 // ---- Library --------------------------------------------------------------------------
@@ -35,21 +34,13 @@ i32 lib_free_sized(u32 size, void* pointer) {
 
 // ---- Modules and processes ------------------------------------------------------------
 
-namespace {
-DataModuleRecord* data_module() {
-    data_module_record.data_offset = data_module_data_offset;
-    return &data_module_record;
-}
-} // namespace
-
-DataModuleRecord* module_create(const char* name, i32 size, i32 attributes) { return data_module(); }
-DataModuleRecord* module_attach(const char* name, i32 type) { return data_module(); }
+DataModuleRecord* module_create(const char* name, i32 size, i32 attributes) { return bumper_player_module(); }
+DataModuleRecord* module_attach(const char* name, i32 type) { return bumper_player_module(); }
 i32 module_detach(const void* module_or_name) { return 0; }
 
 i32 os_start_child(i32 (*fork_routine)(), const char* program, const char* const* arguments, const char* const* environment,
                    i32 memory_size, i32 priority, i32 path_count) {
-    // Until the intro player is built, the intro is over as soon as it starts.
-    return 0;
+    return bumper_player_run();
 }
 
 i32 os_fork_stub() { return -1; }

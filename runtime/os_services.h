@@ -3,6 +3,7 @@
 // and the cyclic alarms. All but alarm_tick run on the game thread.
 #pragma once
 
+#include "runtime/bumper_player.h"
 #include "runtime/common.h"
 
 #include <atomic>
@@ -23,17 +24,7 @@ i32 lib_free_sized(u32 size, void* pointer);
 
 // ---- Modules and processes ------------------------------------------------------------
 
-// The one data module: the game writes its parameters for the intro program at the data
-// offset.
-struct DataModuleRecord {
-    u8 header[48];
-    u32 data_offset;
-    u8 rest[204];
-};
-static_assert(sizeof(DataModuleRecord) == 256);
-constexpr u32 data_module_data_offset = 64;
-extern DataModuleRecord data_module_record;
-
+// The data module is the intro player's record (bumper_player_module).
 DataModuleRecord* module_create(const char* name, i32 size, i32 attributes);
 DataModuleRecord* module_attach(const char* name, i32 type);
 i32 module_detach(const void* module_or_name);

@@ -1,6 +1,7 @@
 #include "runtime/program.h"
 
 #include "platform/platform.h"
+#include "runtime/companion.h"
 #include "runtime/controls.h"
 #include "runtime/disc_image.h"
 #include "runtime/game_memory.h"
@@ -130,6 +131,8 @@ void program_main(int argc, char** argv) {
     free(module);
 
     settings_load();
+    // It registers the first quick-save region: before every other registration.
+    companion_load_pictures();
     controls_parse_bindings();
     open_window();
 

@@ -1,5 +1,6 @@
 #include "runtime/settings_menu.h"
 
+#include "runtime/companion.h"
 #include "runtime/controls.h"
 #include "runtime/present.h"
 #include "runtime/quicksave.h"
@@ -60,9 +61,6 @@ const char* const scanlines_texts[] = {"off", "light", "strong"};
 constexpr SDL_Color selected_colour = {255, 255, 160, 255}, row_colour = {220, 220, 220, 255};
 constexpr int scancode_escape = 41, scancode_delete = 76, scancode_backspace = 42;
 
-// Until the companion disc is looked for, the text it gives when there is none.
-const char* hero_text() { return "Tivor (no Brem disc found)"; }
-
 void back_to_settings_page() {
     settings_menu_page = settings_page;
     settings_menu_row = 16;
@@ -116,7 +114,8 @@ void settings_menu_change(i32 delta) {
         }
         return;
     case row_hero:
-        return; // the companion disc's toggle
+        companion_toggle_hero();
+        return;
     case row_pixels:
     case row_scanlines:
         *field = (*field + delta + 3) % 3;
@@ -207,7 +206,7 @@ void settings_menu_row_text(i32 row, char* text, size_t size) {
         case row_switch: snprintf(text, size, entry.format, value ? "on" : "off"); break;
         case row_volume: snprintf(text, size, entry.format, value); break;
         case row_slot: snprintf(text, size, entry.format, quicksave_slot_text()); break;
-        case row_hero: snprintf(text, size, entry.format, hero_text()); break;
+        case row_hero: snprintf(text, size, entry.format, companion_hero_menu_text()); break;
         default: snprintf(text, size, "%s", entry.format); break;
         }
         return;

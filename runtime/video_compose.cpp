@@ -1,5 +1,6 @@
 #include "runtime/video_compose.h"
 
+#include "runtime/bumper_player.h"
 #include "runtime/game_thread.h"
 #include "runtime/settings.h"
 #include "runtime/video_tables.h"
@@ -156,17 +157,7 @@ inline u32 dyuv_rgb(u8 y, u8 u, u8 v) {
 }
 
 u32 decode_dyuv(int plane, const u8* bytes, u32* colours) {
-    u32 start = display_registers.dyuv_start[plane];
-    u8 y = static_cast<u8>(start >> 16), u = static_cast<u8>(start >> 8), v = static_cast<u8>(start);
-    for (int n = 0; n < frame_width / 2; n++) {
-        u8 b0 = bytes[2 * n], b1 = bytes[2 * n + 1];
-        y = static_cast<u8>(y + dyuv_deltas[b0 & 15]);
-        u = static_cast<u8>(u + dyuv_deltas[b0 >> 4]);
-        colours[2 * n] = dyuv_rgb(y, u, v);
-        y = static_cast<u8>(y + dyuv_deltas[b1 & 15]);
-        v = static_cast<u8>(v + dyuv_deltas[b1 >> 4]);
-        colours[2 * n + 1] = dyuv_rgb(y, u, v);
-    }
+    video_dyuv_decode_line(display_registers.dyuv_start[plane], bytes, colours);
     return frame_width;
 }
 
@@ -213,6 +204,19 @@ void mix_line(const u32* front, const u32* back, i32 front_weight, i32 back_weig
 }
 
 } // namespace
+
+void video_dyuv_decode_line(u32 start, const u8* bytes, u32* colours) {
+    u8 y = static_cast<u8>(start >> 16), u = static_cast<u8>(start >> 8), v = static_cast<u8>(start);
+    for (int n = 0; n < frame_width / 2; n++) {
+        u8 b0 = bytes[2 * n], b1 = bytes[2 * n + 1];
+        y = static_cast<u8>(y + dyuv_deltas[b0 & 15]);
+        u = static_cast<u8>(u + dyuv_deltas[b0 >> 4]);
+        colours[2 * n] = dyuv_rgb(y, u, v);
+        y = static_cast<u8>(y + dyuv_deltas[b1 & 15]);
+        v = static_cast<u8>(v + dyuv_deltas[b1 >> 4]);
+        colours[2 * n + 1] = dyuv_rgb(y, u, v);
+    }
+}
 
 u32 video_dyuv_to_rgb(int y, int u, int v) {
     return dyuv_rgb(static_cast<u8>(y), static_cast<u8>(u), static_cast<u8>(v));
@@ -324,6 +328,11 @@ void video_render_plane(int plane) {
 }
 
 void video_compose_frame(u32* out) {
+    // The intro player's picture stands alone: no planes, no cursor, no lock.
+    if (bumper_playing.load()) {
+        bumper_player_copy_picture(out);
+        return;
+    }
     display_lock.lock();
     video_render_plane(0);
     video_render_plane(1);

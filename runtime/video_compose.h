@@ -19,6 +19,8 @@ u32 video_decode_line(int plane, u32 address, u32* colours, u8* flags);
 int video_execute_instruction(int plane, u32 word, u32* line_address);
 // The CD-i colour of a Y, U, V triple, as 0x00RRGGBB.
 u32 video_dyuv_to_rgb(int y, int u, int v);
+// One DYUV line of 384 pixels (192 byte pairs) from the start value Y << 16 | U << 8 | V.
+void video_dyuv_decode_line(u32 start, const u8* bytes, u32* colours);
 
 // Sends the armed frame signal, once, and disarms it (the main loop's clock work).
 void video_send_frame_signal();

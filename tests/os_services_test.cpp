@@ -49,9 +49,9 @@ TEST(Library, AllocationIsTheGameHeap) {
 }
 
 TEST(Processes, ModulesChildAndIds) {
-    data_module_record.data_offset = 1234;
+    bumper_player_module()->data_offset = 1234;
     DataModuleRecord* module = module_create("name", 0x80, 0);
-    EXPECT_EQ(module, &data_module_record);
+    EXPECT_EQ(module, bumper_player_module());
     EXPECT_EQ(module->data_offset, 64u);
     module->data_offset = 99;
     EXPECT_EQ(module_attach("name", 0), module);
