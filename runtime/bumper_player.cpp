@@ -197,10 +197,12 @@ void bumper_player_copy_picture(u32* out) {
         std::memcpy(out, bumper_picture, sizeof bumper_picture);
         return;
     }
+    // Each channel's faded value, worked out once for this level.
+    u32 faded[256];
+    for (u32 c = 0; c < 256; c++) faded[c] = c * fade / bumper_full_fade;
     for (int i = 0; i < bumper_pixels; i++) {
         u32 p = bumper_picture[i];
-        u32 r = (p >> 16 & 0xFF) * fade / 63, g = (p >> 8 & 0xFF) * fade / 63, b = (p & 0xFF) * fade / 63;
-        out[i] = r << 16 | g << 8 | b;
+        out[i] = faded[p >> 16 & 0xFF] << 16 | faded[p >> 8 & 0xFF] << 8 | faded[p & 0xFF];
     }
 }
 
