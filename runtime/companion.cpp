@@ -89,6 +89,19 @@ bool find_disc(char* path, size_t path_size) {
 
 i32 wanted_bank() { return settings.hero == 1 && companion_available ? 1 : 0; }
 
+// The game must not be drawing the hero while his pictures change: from the main thread the
+// swap is made with the game parked at its safe point. False when it could not be parked.
+bool install_with_game_held(i32 which) {
+    if (on_game_thread() || !game_thread) {
+        companion_apply_bank(which);
+        return true;
+    }
+    if (!quicksave_park_game(game_thread)) return false;
+    companion_apply_bank(which);
+    quicksave_release_game();
+    return true;
+}
+
 } // namespace
 
 bool companion_frame_offsets_valid(const u8* bank) {
@@ -149,8 +162,12 @@ void companion_toggle_hero() {
         present_show_message(text);
         return;
     }
-    settings.hero = settings.hero ? 0 : 1;
-    if (own_bank_saved.load()) companion_apply_bank(settings.hero);
+    i32 hero = settings.hero ? 0 : 1;
+    if (own_bank_saved.load() && !install_with_game_held(hero)) {
+        present_show_message("Can't change the hero right now");
+        return;
+    }
+    settings.hero = hero;
     settings_save();
 }
 

@@ -1,6 +1,8 @@
 #include "runtime/quicksave.h"
 
 #include "platform/platform.h"
+#include "runtime/bumper_player.h"
+#include "runtime/companion.h"
 #include "runtime/controls.h"
 #include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
@@ -288,21 +290,13 @@ void wait_while_parked(void*) {
 // The one check of whether the parked game thread stands inside a runtime activity whose
 // state lies in no save region (the intro movie's player): it can be neither saved nor
 // replaced then.
-bool game_state_outside_snapshot() { return false; }
+bool game_state_outside_snapshot() { return bumper_playing.load() != 0; }
 
-void release_game() { quicksave_parked.store(0); }
-
-bool park_game(PlatformThread* thread) {
-    if (!thread) return false;
-    quicksave_wanted.store(wanted_asked);
-    for (int i = 0; i < park_wait_ms && quicksave_parked.load() == 0; i++) platform_sleep_ns(1'000'000);
-    i32 expected = wanted_asked;
-    if (quicksave_wanted.compare_exchange_strong(expected, wanted_none)) return false;
-    // Taken: the game thread is on its way into the park.
-    while (quicksave_parked.load() == 0) _mm_pause();
-    quicksave_wanted.store(wanted_none);
+// Parked for a snapshot, which needs all of the game's state in the regions.
+bool park_for_snapshot(PlatformThread* thread) {
+    if (!quicksave_park_game(thread)) return false;
     if (game_state_outside_snapshot()) {
-        release_game();
+        quicksave_release_game();
         return false;
     }
     return true;
@@ -430,13 +424,13 @@ bool header_fits(const u8* file, size_t size) {
 }
 
 void load_snapshot(PlatformThread* thread, i32 slot, const u8* file, size_t size) {
-    if (!park_game(thread)) {
+    if (!park_for_snapshot(thread)) {
         show_message("Can't load right now");
         return;
     }
     PlatformContext context;
     if (!snapshot_whole(file, size, &context)) {
-        release_game();
+        quicksave_release_game();
         show_message("The quick save is damaged.");
         return;
     }
@@ -445,11 +439,26 @@ void load_snapshot(PlatformThread* thread, i32 slot, const u8* file, size_t size
     audio_reset_after_load();
     play_clear_audio();
     path_forget_saves_files();
-    release_game();
+    companion_reapply_after_load();
+    quicksave_release_game();
     show_message("Loaded slot %d", slot);
 }
 
 } // namespace
+
+bool quicksave_park_game(PlatformThread* thread) {
+    if (!thread) return false;
+    quicksave_wanted.store(wanted_asked);
+    for (int i = 0; i < park_wait_ms && quicksave_parked.load() == 0; i++) platform_sleep_ns(1'000'000);
+    i32 expected = wanted_asked;
+    if (quicksave_wanted.compare_exchange_strong(expected, wanted_none)) return false;
+    // Taken: the game thread is on its way into the park.
+    while (quicksave_parked.load() == 0) _mm_pause();
+    quicksave_wanted.store(wanted_none);
+    return true;
+}
+
+void quicksave_release_game() { quicksave_parked.store(0); }
 
 void quicksave_safe_point() {
     if (quicksave_wanted.load(std::memory_order_relaxed) != wanted_asked || !on_game_thread()) return;
@@ -459,12 +468,12 @@ void quicksave_safe_point() {
 }
 
 void quicksave_save(PlatformThread* thread, i32 slot) {
-    if (!park_game(thread)) {
+    if (!park_for_snapshot(thread)) {
         show_message("Can't save right now");
         return;
     }
     bool written = write_snapshot(slot_path(slot).text);
-    release_game();
+    quicksave_release_game();
     if (written)
         show_message("Saved to slot %d", slot);
     else

@@ -38,6 +38,11 @@ void quicksave_register_runtime_regions();
 // cleared by the main thread to let it go on.
 extern std::atomic<i32> quicksave_wanted, quicksave_parked;
 
+// On the main thread: parks the game at its safe point (false when it reaches none within
+// about a second, or there is no game thread); the game stays there until released.
+bool quicksave_park_game(PlatformThread* thread);
+void quicksave_release_game();
+
 // On the game thread, from every game sleep and pointer read: when a quick save or load
 // wants the game, waits here (on a stack outside game memory) until it is done. A load lets
 // the thread go on from the moment of the snapshot instead, returning from this call then.

@@ -4,6 +4,7 @@
 
 #include "runtime/disc_image.h"
 #include "runtime/game_memory.h"
+#include "runtime/game_thread.h"
 #include "runtime/global_places.h"
 #include "runtime/log.h"
 #include "runtime/present.h"
@@ -12,8 +13,16 @@
 #include "tests/test_support.h"
 
 #include <SDL3/SDL.h>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+namespace {
+std::atomic<void (*)()> game_body;
+} // namespace
+
+void main_game() { game_body.load()(); }
 
 namespace {
 
@@ -83,16 +92,20 @@ fixture::Disc companion_disc(const PicturesFile& pictures, bool with_module = tr
 
 // The game's hero pictures in game memory, where the game keeps them.
 struct GameHero {
-    u8 resources[105 * 4] = {};
-    u8 bank_table[6 * 4] = {};
-    u8 frame_pictures[21 * 24 * 4] = {};
-    u8 shown[21 * 4] = {};
+    u8* resources;
+    u8* bank_table;
+    u8* frame_pictures;
+    u8* shown;
     u8* bank;
     u8* table;
     std::vector<uint8_t> own_bank = sprite_bank(5, offsets_every(900));
     std::vector<uint8_t> own_table = frame_table(11);
 
     void set_up(int shown_frame) {
+        resources = static_cast<u8*>(mem_alloc(105 * 4));
+        bank_table = static_cast<u8*>(mem_alloc(6 * 4));
+        frame_pictures = static_cast<u8*>(mem_alloc(21 * 24 * 4));
+        shown = static_cast<u8*>(mem_alloc(21 * 4));
         bank = static_cast<u8*>(mem_alloc(sprite_bank_bytes));
         table = static_cast<u8*>(mem_alloc(frame_bank_bytes));
         std::memcpy(bank, own_bank.data(), own_bank.size());
@@ -344,6 +357,81 @@ TEST_F(CompanionSwap, AQuickLoadGetsThePicturesTheSettingWants) {
     settings.hero = 1;
     companion_reapply_after_load();
     expect_brem_pictures();
+}
+
+// The game drawing its hero, again and again between its safe points: whatever it reads
+// there must be one whole set of pictures, never a swap half made.
+GameHero* watched;
+std::vector<uint8_t> watched_brem_table;
+std::atomic<u64> game_rounds;
+std::atomic<bool> seen_half_swap;
+
+bool whole_set(const GameHero& h) {
+    u32 pictures = to_game_addr(h.bank) + 108;
+    bool shown_is_a_frame = false;
+    for (int i = 0; i < 24; i++) {
+        if (h.frame_pointer(i) != pictures + load_be32(h.bank + 12 + 4 * i)) return false;
+        shown_is_a_frame = shown_is_a_frame || h.shown_pointer() == h.frame_pointer(i);
+    }
+    bool own_bank = std::memcmp(h.bank, h.own_bank.data(), sprite_bank_bytes) == 0;
+    const u8* table = own_bank ? h.own_table.data() : watched_brem_table.data();
+    return shown_is_a_frame && std::memcmp(h.table, table, frame_bank_bytes) == 0;
+}
+
+void draw_hero_repeatedly() {
+    for (;;) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        do {
+            if (!whole_set(*watched)) seen_half_swap = true;
+        } while (std::chrono::steady_clock::now() < until);
+        game_rounds++;
+        os_sleep_tick();
+    }
+}
+
+class CompanionInGame : public CompanionSwap {
+protected:
+    void SetUp() override {
+        CompanionSwap::SetUp();
+        game_stack_create();
+        quicksave_register_runtime_regions();
+        watched = &hero;
+        watched_brem_table = pictures.table;
+    }
+    static void start_game() {
+        game_body = draw_hero_repeatedly;
+        game_thread_start();
+        ASSERT_TRUE(eventually([] { return game_rounds.load() > 3; }));
+    }
+};
+
+TEST_F(CompanionInGame, TheMenusSwapWaitsForTheGameAndAQuickLoadFollowsTheSetting) {
+    settings.hero = 1;
+    companion_save_own_bank();
+    expect_brem_pictures();
+    start_game();
+    quicksave_save(game_thread, 1);
+    ASSERT_EQ(message(), "Saved to slot 1");
+
+    for (int i = 0; i < 11; i++) companion_toggle_hero();
+    EXPECT_EQ(settings.hero, 0);
+    expect_own_pictures();
+    EXPECT_FALSE(seen_half_swap.load());
+
+    // The snapshot holds the second hero; the setting now wants the own one.
+    quicksave_load(game_thread, 1);
+    ASSERT_EQ(message(), "Loaded slot 1");
+    expect_own_pictures();
+    // Saved and loaded with the second hero, he stays.
+    companion_toggle_hero();
+    quicksave_save(game_thread, 2);
+    quicksave_load(game_thread, 2);
+    ASSERT_EQ(message(), "Loaded slot 2");
+    expect_brem_pictures();
+
+    u64 rounds = game_rounds.load();
+    EXPECT_TRUE(eventually([&] { return game_rounds.load() > rounds + 3; })) << "the game goes on";
+    EXPECT_FALSE(seen_half_swap.load());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "runtime/quicksave.h"
 
 #include "platform/platform.h"
+#include "runtime/bumper_player.h"
 #include "runtime/controls.h"
 #include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
@@ -418,6 +419,53 @@ TEST_F(QuickSave, AGameThatReachesNoSafePointIsLeftAlone) {
     avoid_safe_points = false;
     expect_game_runs();
     EXPECT_EQ(quicksave_wanted.load(), 0);
+}
+
+// The intro movie's clock, held still until the test lets it run: the player waits in its
+// sleeps, passing the safe point, as long as the test wants; then each sleep is a real 1 ms.
+std::atomic<bool> intro_may_end;
+std::atomic<u64> intro_now;
+u64 intro_clock_now() { return intro_now.load(); }
+void intro_clock_sleep(u32 ms) {
+    os_sleep_tick();
+    if (intro_may_end) intro_now += u64{ms} * 1'000'000;
+}
+u32 intro_no_buttons() { return 0; }
+
+std::atomic<bool> intro_start;
+void intro_then_count() {
+    while (!intro_start) os_sleep_tick();
+    bumper_player_run();
+    count_holding_registers();
+}
+
+TEST_F(QuickSave, NeitherWhileTheIntroPlays) {
+    fixture::Disc disc = fixture::game_disc("nl");
+    disc.files.push_back(fixture::realtime_file(
+        "bumper.rtf", {fixture::sector(15, fixture::video | fixture::form2, 0, {}),
+                       fixture::sector(15, fixture::video | fixture::form2, 0, {})}));
+    ASSERT_TRUE(mount_disc(disc));
+    bumper_player_clock = {intro_clock_now, intro_clock_sleep, intro_no_buttons};
+    game_body = intro_then_count;
+    game_thread_start();
+    quicksave_save(game_thread, 3);
+    ASSERT_EQ(shown(), "Saved to slot 3");
+
+    intro_start = true;
+    ASSERT_TRUE(eventually([] { return bumper_playing.load() == 1; }));
+    quicksave_save(game_thread, 4);
+    EXPECT_EQ(shown(), "Can't save right now");
+    EXPECT_FALSE(file_exists(slot_file(4)));
+    quicksave_load(game_thread, 3);
+    EXPECT_EQ(shown(), "Can't load right now");
+    EXPECT_EQ(bumper_playing.load(), 1);
+
+    intro_may_end = true;
+    ASSERT_TRUE(eventually([] { return published_count.load() > 5; }));
+    EXPECT_EQ(bumper_playing.load(), 0);
+    quicksave_save(game_thread, 4);
+    EXPECT_EQ(shown(), "Saved to slot 4");
+    expect_game_runs();
 }
 
 } // namespace
