@@ -115,7 +115,8 @@ void companion_load_pictures() {
     char path[260];
     if (find_disc(path, sizeof path)) {
         companion_available = read_pictures();
-        log_printf("brem disc: %s (%s)\n", path, companion_available ? "his pictures read" : "couldn't read his pictures");
+        log_printf("brem disc: %s (%s)\n", path,
+                   companion_available ? "his pictures read" : "couldn't read his pictures");
     } else {
         companion_available = 0;
     }

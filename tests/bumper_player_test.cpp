@@ -46,7 +46,7 @@ std::vector<uint8_t> parameter_block(const std::vector<Entry>& entries, size_t s
         }
         put32(16 + 10 * e, at);
         put32(16 + 10 * e + 4, entries[e].value);
-        if (at < size) std::copy(entries[e].name.begin(), entries[e].name.end(), b.begin() + std::min<size_t>(at, size));
+        for (size_t i = 0; i < entries[e].name.size() && at + i < size; i++) b[at + i] = entries[e].name[i];
     }
     return b;
 }
@@ -123,7 +123,9 @@ TEST(BumperDecode, RunLengthFrames) {
         // The pixels painted, as (line, first column, end column, colour index).
         std::vector<std::array<int, 4>> painted;
     } cases[] = {
-        {"a run of 0 paints to the end of the line", {0x01, 0x85, 0x00, 0x02}, {{0, 0, 1, 1}, {0, 1, 384, 5}, {1, 0, 1, 2}}},
+        {"a run of 0 paints to the end of the line",
+         {0x01, 0x85, 0x00, 0x02},
+         {{0, 0, 1, 1}, {0, 1, 384, 5}, {1, 0, 1, 2}}},
         {"a run of 3 paints three pixels", {0x85, 0x03, 0x07}, {{0, 0, 3, 5}, {0, 3, 4, 7}}},
         {"a run past the line's end stops there and the next byte starts the next line",
          {0xFF, 200, 0xFF, 200, 0x09}, {{0, 0, 200, 127}, {0, 200, 384, 127}, {1, 0, 1, 9}}},
@@ -288,13 +290,15 @@ struct Movie {
         for (const auto& frame : frames)
             for (size_t at = 0; at < frame.size(); at += 2324) {
                 s.push_back(video(15, std::vector<uint8_t>(frame.begin() + at, frame.begin() + at + 2324)));
-                if (sound++ < audio_sectors) s.push_back(fixture::audio_sector(15, 0x04, std::vector<uint8_t>(2304, 0x11)));
+                if (sound++ < audio_sectors)
+                    s.push_back(fixture::audio_sector(15, 0x04, std::vector<uint8_t>(2304, 0x11)));
             }
         for (int k = 0; k < still_sectors; k++) {
             size_t at = k * still_sector_size;
             uint8_t bits = (still_sector_size == 2324 ? fixture::form2 : 0) |
                            (k == still_sectors - 1 ? fixture::end_of_record : 0);
-            s.push_back(video(16, std::vector<uint8_t>(still.begin() + at, still.begin() + at + still_sector_size), bits));
+            std::vector<uint8_t> bytes(still.begin() + at, still.begin() + at + still_sector_size);
+            s.push_back(video(16, std::move(bytes), bits));
         }
         return s;
     }
@@ -342,7 +346,8 @@ TEST_F(Playing, FramesThenTheStillAtTheDiscsPaceThenTheFade) {
     std::vector<Sector> sectors = movie.sectors();
     play(sectors);
 
-    ASSERT_EQ(fake_clock::pictures.size(), 4u) << "black, frame 0, frame 1 (the empty frame 2 changes nothing), the still";
+    ASSERT_EQ(fake_clock::pictures.size(), 4u)
+        << "black, frame 0, frame 1 (the empty frame 2 changes nothing), the still";
     EXPECT_EQ(fake_clock::pictures[0].second, std::vector<u32>(bumper_pixels, 0));
     EXPECT_EQ(fake_clock::pictures[1].second, Movie::frame_picture(0, 10, movie.colours.c));
     EXPECT_EQ(fake_clock::pictures[2].second, Movie::frame_picture(1, 15, movie.colours.c));

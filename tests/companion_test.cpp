@@ -74,7 +74,8 @@ struct PicturesFile {
             placed.push_back({k++, data_sector(4, std::vector<uint8_t>(bank.begin() + at, bank.begin() + at + 2048))});
             if (at == 4096 && table_place == in_record) placed.push_back({k++, data_sector(5, table)});
         }
-        for (int i = 0; i < extra_bank_sectors; i++) placed.push_back({k++, data_sector(4, std::vector<uint8_t>(2048, 0xEE))});
+        for (int i = 0; i < extra_bank_sectors; i++)
+            placed.push_back({k++, data_sector(4, std::vector<uint8_t>(2048, 0xEE))});
         placed.back().second.submode |= fixture::end_of_record;
         placed.push_back({k++, data_sector(5, table_place == after_record ? table : std::vector<uint8_t>(2048, 0xDD))});
         fixture::File f = fixture::realtime_file("bdata.rtr", {}, placed);
@@ -318,7 +319,8 @@ TEST_F(CompanionSwap, TheHeroSettingIsAppliedWhenTheGameHasItsBank) {
 TEST_F(CompanionSwap, TheShownFrameIsRemappedByItsPlaceBeforeTheSwap) {
     // The second hero's frame k lies where the own frame k + 1 was: remapped pointer by
     // pointer, the shown frame 5 would move on to 6, 7 ... 23.
-    for (int k = 0; k < 24; k++) put_be32(pictures.bank, 12 + 4 * k, load_be32(hero.own_bank.data() + 12 + 4 * (k + 1 < 24 ? k + 1 : 0)));
+    for (int k = 0; k < 24; k++)
+        put_be32(pictures.bank, 12 + 4 * k, load_be32(hero.own_bank.data() + 12 + 4 * ((k + 1) % 24)));
     std::memcpy(companion_bank, pictures.bank.data(), sprite_bank_bytes);
     companion_save_own_bank();
     companion_apply_bank(1);
