@@ -89,9 +89,28 @@ void decide_language(const u8* module) {
         log_printf("unknown version of the game (program of %u bytes), trying it as %s\n", size, globals_layout.tag);
 }
 
+// The port's own window icon, drawn here (the game's title art is on the player's disc, not
+// ours to ship): a gold T on a deep blue tile.
+void set_window_icon(SDL_Window* window) {
+    constexpr int size = 32;
+    SDL_Surface* icon = SDL_CreateSurface(size, size, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    for (int y = 0; y < size; y++) {
+        u32* row = reinterpret_cast<u32*>(static_cast<u8*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < size; x++) {
+            bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            bool letter = (y >= 6 && y < 11 && x >= 6 && x < 26) || (y >= 6 && y < 27 && x >= 13 && x < 19);
+            row[x] = edge ? 0xFF0A1430u : letter ? 0xFFE8B830u : 0xFF183A78u;
+        }
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_DestroySurface(icon);
+}
+
 void open_window() {
     SDL_Window* window = SDL_CreateWindow(game_title, settings.window_width, settings.window_height,
                                           SDL_WINDOW_RESIZABLE);
+    if (window) set_window_icon(window);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, nullptr) : nullptr;
     if (!renderer) fatal_error("Couldn't open a window: %s", SDL_GetError());
     if (settings.window_x != -1) SDL_SetWindowPosition(window, settings.window_x, settings.window_y);
