@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <initializer_list>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -124,7 +126,15 @@ bool platform_readable(uintptr_t address, size_t size) {
     if (size > sizeof buffer) return false;
     struct iovec local = {buffer, size};
     struct iovec remote = {reinterpret_cast<void*>(address), size};
-    return syscall(SYS_process_vm_readv, getpid(), &local, 1, &remote, 1, 0) == static_cast<long>(size);
+    long n = syscall(SYS_process_vm_readv, getpid(), &local, 1, &remote, 1, 0);
+    if (n >= 0 || (errno != EPERM && errno != ENOSYS)) return n == static_cast<long>(size);
+    // Where a sandbox forbids that call, a write into a pipe reads the bytes the same way.
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    bool readable = write(pipe_ends[1], reinterpret_cast<const void*>(address), size) == static_cast<ssize_t>(size);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    return readable;
 }
 
 void platform_write_raw(int fd, const char* text, size_t size) {
