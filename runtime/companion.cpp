@@ -158,9 +158,7 @@ void companion_apply_bank(i32 which) {
 
 void companion_toggle_hero() {
     if (!companion_available) {
-        char text[160];
-        snprintf(text, sizeof text, "No Brem disc found: put its .bin next to %s", program_name());
-        present_show_message(text);
+        present_show_message("No Brem disc found: put its .bin next to %s", program_name());
         return;
     }
     i32 hero = settings.hero ? 0 : 1;

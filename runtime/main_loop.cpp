@@ -152,9 +152,7 @@ void main_loop_tick(const TickActions& actions) {
         if (actions.slot_down || actions.slot_up) {
             i32 delta = actions.slot_up ? 1 : -1;
             settings.quick_save_slot = (settings.quick_save_slot + delta + 8) % 9 + 1;
-            char text[64];
-            snprintf(text, sizeof text, "Slot %s", quicksave_slot_text());
-            present_show_message(text);
+            present_show_message("Slot %s", quicksave_slot_text());
             settings_save();
         }
     }

@@ -1,5 +1,6 @@
 #include "runtime/paths.h"
 
+#include "platform/platform.h"
 #include "runtime/disc_image.h"
 #include "runtime/game_memory.h"
 #include "runtime/game_thread.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +62,8 @@ bool saves_file_name(const char* name, char* out) {
 FILE* create_copy(const char* target, char* copy) {
     const char* last = last_component(target);
     if (snprintf(copy, file_name_size, "saves/.%s.XXXXXX", last) >= file_name_size) return nullptr;
-    int fd = mkstemp(copy);
+    // Close-on-exec, as every file of the port: a build started later must not inherit it.
+    int fd = mkostemp(copy, O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info;
     fchmod(fd, stat(target, &info) == 0 ? info.st_mode & 0777 : 0644);
@@ -75,7 +78,7 @@ FILE* create_copy(const char* target, char* copy) {
 // Copies the existing target into a new copy, positioned at its start; null (and no copy
 // left behind) when the target can't be read or the copy can't be written.
 FILE* open_copy(const char* target, char* copy) {
-    FILE* source = fopen(target, "rb");
+    FILE* source = fopen(target, "rbe");
     if (!source) return nullptr;
     FILE* file = create_copy(target, copy);
     bool ok = file != nullptr;
@@ -111,7 +114,7 @@ bool open_saves_file(const char* name, bool write, bool create, PathStream* stre
     else if (write)
         stream->file = open_copy(stream->target, stream->copy);
     else
-        stream->file = fopen(stream->target, "rb");
+        stream->file = fopen(stream->target, "rbe");
     host_call_leave();
     return stream->file != nullptr;
 }
@@ -122,10 +125,10 @@ bool close_stream(PathStream* stream, bool keep_changes) {
     if (!stream->file) return true;
     host_call_enter();
     bool ok = true;
-    if (stream->copy[0] && keep_changes) ok = fflush(stream->file) == 0 && fsync(fileno(stream->file)) == 0;
+    if (stream->copy[0] && keep_changes) ok = platform_sync_file(stream->file);
     ok = fclose(stream->file) == 0 && ok;
     if (stream->copy[0]) {
-        if (keep_changes && ok) ok = rename(stream->copy, stream->target) == 0;
+        if (keep_changes && ok) ok = platform_replace_file(stream->copy, stream->target);
         if (!keep_changes || !ok) remove(stream->copy);
     }
     host_call_leave();

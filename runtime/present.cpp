@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <png.h>
 
@@ -272,14 +273,17 @@ int present_handle_event(const SDL_Event* event) {
     }
     present_apply_settings();
     settings_save();
-    if (text[0]) present_show_message(text);
+    if (text[0]) present_show_message("%s", text);
     return 1;
 }
 
 void present_request_screenshot() { screenshot_requested = true; }
 
-void present_show_message(const char* text) {
-    snprintf(message, sizeof message, "%s", text);
+void present_show_message(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
     message_expiry = now_ms() + message_duration;
 }
 

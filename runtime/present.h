@@ -36,7 +36,8 @@ void present_apply_settings();
 // 1 when the event was a display hot key, consumed here.
 int present_handle_event(const SDL_Event* event);
 void present_request_screenshot();
-void present_show_message(const char* text);
+// Shows a formatted message for two seconds, cut to 63 characters.
+void present_show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void present_update_mouse_cursor();
 // Draws the picture with its effects into the window (the first steps of present_frame);
 // returns where the picture went.

@@ -18,7 +18,6 @@
 #include "versions/globals_layout.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
 #include <elf.h>
@@ -302,16 +301,6 @@ bool park_for_snapshot(PlatformThread* thread) {
     return true;
 }
 
-void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void show_message(const char* format, ...) {
-    char text[64];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    present_show_message(text);
-}
-
 // The game memory as one block: the guard page below the game stack cannot be read or
 // written, and stands as zeros.
 QuicksaveHole guard_hole() {
@@ -409,15 +398,15 @@ void restore_snapshot(const u8* file, size_t size, const PlatformContext& contex
 bool header_fits(const u8* file, size_t size) {
     if (size < header_size || std::memcmp(file, magic, 4) != 0 ||
         load_u32(file + 12) != static_cast<u32>(save_region_count)) {
-        show_message("That save isn't from this version");
+        present_show_message("That save isn't from this version");
         return false;
     }
     if (load_u32(file + 4) != quicksave_build_id()) {
-        show_message("That save is from another build of %s", program_name());
+        present_show_message("That save is from another build of %s", program_name());
         return false;
     }
     if (load_u32(file + 8) != to_game_addr(game_memory_base)) {
-        show_message("Can't load: memory is at another address this time");
+        present_show_message("Can't load: memory is at another address this time");
         return false;
     }
     return true;
@@ -425,13 +414,13 @@ bool header_fits(const u8* file, size_t size) {
 
 void load_snapshot(PlatformThread* thread, i32 slot, const u8* file, size_t size) {
     if (!park_for_snapshot(thread)) {
-        show_message("Can't load right now");
+        present_show_message("Can't load right now");
         return;
     }
     PlatformContext context;
     if (!snapshot_whole(file, size, &context)) {
         quicksave_release_game();
-        show_message("The quick save is damaged.");
+        present_show_message("The quick save is damaged.");
         return;
     }
     restore_snapshot(file, size, context);
@@ -441,7 +430,7 @@ void load_snapshot(PlatformThread* thread, i32 slot, const u8* file, size_t size
     path_forget_saves_files();
     companion_reapply_after_load();
     quicksave_release_game();
-    show_message("Loaded slot %d", slot);
+    present_show_message("Loaded slot %d", slot);
 }
 
 } // namespace
@@ -469,21 +458,21 @@ void quicksave_safe_point() {
 
 void quicksave_save(PlatformThread* thread, i32 slot) {
     if (!park_for_snapshot(thread)) {
-        show_message("Can't save right now");
+        present_show_message("Can't save right now");
         return;
     }
     bool written = write_snapshot(slot_path(slot).text);
     quicksave_release_game();
     if (written)
-        show_message("Saved to slot %d", slot);
+        present_show_message("Saved to slot %d", slot);
     else
-        show_message("Couldn't write the save");
+        present_show_message("Couldn't write the save");
 }
 
 void quicksave_load(PlatformThread* thread, i32 slot) {
     FILE* stream = fopen(slot_path(slot).text, "rbe");
     if (!stream) {
-        show_message("Slot %d is empty", slot);
+        present_show_message("Slot %d is empty", slot);
         return;
     }
     // The whole file is read and checked before anything of the game changes.
@@ -491,7 +480,7 @@ void quicksave_load(PlatformThread* thread, i32 slot) {
     u8* file = read_whole(stream, &size);
     fclose(stream);
     if (!file)
-        show_message("The quick save is damaged.");
+        present_show_message("The quick save is damaged.");
     else if (header_fits(file, size))
         load_snapshot(thread, slot, file, size);
     free(file);

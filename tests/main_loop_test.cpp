@@ -234,7 +234,7 @@ TEST(MainLoopTick, QuickSaveKeysUseTheSlotAndWaitForTheMenuToClose) {
     EXPECT_EQ(shown(), "Can't save right now") << "no game thread here";
     main_loop_tick(load);
     EXPECT_EQ(shown(), "Slot 6 is empty");
-    present_show_message("");
+    present_show_message("%s", "");
     settings_menu_toggle();
     main_loop_tick(both);
     EXPECT_EQ(shown(), "");
