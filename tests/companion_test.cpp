@@ -402,7 +402,9 @@ protected:
     }
     // The game's hero lives in this fixture: the game stays parked while it goes.
     void TearDown() override {
-        if (game_thread) EXPECT_TRUE(quicksave_park_game(game_thread));
+        if (game_thread) {
+            EXPECT_TRUE(quicksave_park_game(game_thread));
+        }
     }
     static void start_game() {
         game_body = draw_hero_repeatedly;
