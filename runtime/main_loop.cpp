@@ -57,22 +57,6 @@ TickActions read_tick_actions() {
     return actions;
 }
 
-// The renderer's vsync and its display's refresh rate, once the window exists.
-void display_timing(bool* vsync, float* display_hz) {
-    *vsync = false;
-    *display_hz = 0;
-    int count = 0;
-    SDL_Window** windows = SDL_GetWindows(&count);
-    SDL_Window* window = windows && count > 0 ? windows[0] : nullptr;
-    SDL_free(windows);
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-    int interval = 0;
-    if (!renderer || !SDL_GetRenderVSync(renderer, &interval) || interval == 0) return;
-    *vsync = true;
-    if (const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window)))
-        *display_hz = mode->refresh_rate;
-}
-
 void clock_work() {
     play_pump();
     alarm_tick(1001.0 / 60000.0);
@@ -189,7 +173,7 @@ void main_loop_run() {
         i64 now = static_cast<i64>(SDL_GetPerformanceCounter());
         bool vsync;
         float display_hz;
-        display_timing(&vsync, &display_hz);
+        present_display_timing(&vsync, &display_hz);
         FrameTicks frame = pacing_ticks_due(&pacing, now, vsync, display_hz);
         if (frame.mode_changed) {
             if (pacing.timing_refresh_hz > 20)

@@ -287,6 +287,16 @@ void present_show_message(const char* format, ...) {
     message_expiry = now_ms() + message_duration;
 }
 
+void present_display_timing(bool* vsync, float* display_hz) {
+    *vsync = false;
+    *display_hz = 0;
+    int interval = 0;
+    if (!renderer || !SDL_GetRenderVSync(renderer, &interval) || interval == 0) return;
+    *vsync = true;
+    if (const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window)))
+        *display_hz = mode->refresh_rate;
+}
+
 void present_update_mouse_cursor() {
     bool hide = settings.fullscreen || !mouse_moved || now_ms() >= last_mouse_motion + mouse_hide_delay;
     if (hide && SDL_CursorVisible())

@@ -39,6 +39,9 @@ void present_request_screenshot();
 // Shows a formatted message for two seconds, cut to 63 characters.
 void present_show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void present_update_mouse_cursor();
+// Whether the renderer waits for vsync, and the refresh rate of the window's display (0
+// when it reports none); false and 0 before the window exists.
+void present_display_timing(bool* vsync, float* display_hz);
 // Draws the picture with its effects into the window (the first steps of present_frame);
 // returns where the picture went.
 PictureRect present_draw_picture(const u32* frame);
