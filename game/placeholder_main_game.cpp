@@ -2,6 +2,7 @@
 // and waits, so that start-up, the game thread and the main loop run end to end. A program
 // that defines its own main_game (a test) leaves this file out of its link.
 #include "runtime/system/game_thread.h"
+#include "runtime/system/signals.h"
 
 namespace {
 void ignore_signal(i32) {}

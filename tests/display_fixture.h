@@ -2,8 +2,8 @@
 // that a game writes into its tables.
 #pragma once
 
-#include "runtime/system/game_memory.h"
 #include "runtime/input/settings.h"
+#include "runtime/system/game_memory.h"
 #include "runtime/video/video_compose.h"
 #include "runtime/video/video_tables.h"
 

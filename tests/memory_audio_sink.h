@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/audio/audio_sink.h"
-#include "runtime/system/game_thread.h"
+#include "runtime/system/host_call.h"
 
 #include <cstdint>
 #include <memory>

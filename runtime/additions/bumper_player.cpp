@@ -1,10 +1,10 @@
 #include "runtime/additions/bumper_player.h"
 
 #include "runtime/audio/cd_audio.h"
-#include "runtime/input/controls.h"
 #include "runtime/disc/disc_image.h"
+#include "runtime/input/controls.h"
 #include "runtime/system/game_thread.h"
-#include "runtime/video/video_compose.h"
+#include "runtime/video/dyuv.h"
 
 #include <algorithm>
 #include <chrono>

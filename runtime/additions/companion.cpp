@@ -1,14 +1,16 @@
 #include "runtime/additions/companion.h"
 
 #include "runtime/disc/disc_image.h"
+#include "runtime/input/settings.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/global_places.h"
+#include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
+#include "runtime/system/program_names.h"
+#include "runtime/system/safe_point.h"
+#include "runtime/system/save_regions.h"
 #include "runtime/video/present.h"
-#include "runtime/system/program.h"
-#include "runtime/additions/quicksave.h"
-#include "runtime/input/settings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,17 +3,20 @@
 #include "platform/platform.h"
 #include "runtime/additions/bumper_player.h"
 #include "runtime/additions/companion.h"
+#include "runtime/audio/sound_map.h"
+#include "runtime/disc/paths.h"
+#include "runtime/disc/play.h"
 #include "runtime/input/controls.h"
+#include "runtime/input/settings.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/log.h"
-#include "runtime/disc/paths.h"
-#include "runtime/disc/play.h"
-#include "runtime/video/present.h"
-#include "runtime/system/program.h"
+#include "runtime/system/program_names.h"
 #include "runtime/system/safe_file.h"
-#include "runtime/input/settings.h"
-#include "runtime/audio/sound_map.h"
+#include "runtime/system/safe_point.h"
+#include "runtime/system/save_regions.h"
+#include "runtime/system/signals.h"
+#include "runtime/video/present.h"
 #include "runtime/video/video_tables.h"
 #include "versions/globals_layout.h"
 
@@ -21,18 +24,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <elf.h>
-#include <immintrin.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <time.h>
-
-SaveRegion save_regions[max_save_regions];
-i32 save_region_count;
-
-void quicksave_add_region(void* start, i32 size) {
-    if (save_region_count >= max_save_regions) return;
-    save_regions[save_region_count++] = {start, size};
-}
 
 void quicksave_register_runtime_regions() {
     video_register_save_regions();
@@ -256,35 +250,15 @@ u32 quicksave_build_id() {
 
 // ---- Parking the game and the snapshot ---------------------------------------------------
 
-std::atomic<i32> quicksave_wanted, quicksave_parked;
-
 namespace {
 
-// quicksave_wanted: nothing asked, asked by the main thread, taken by the game thread. The
-// main thread withdraws and the game thread takes by the same compare-and-swap, so exactly
-// one of them wins: a game thread that took the request parks, and the main thread waits
-// for it; one that comes too late finds nothing to take.
-enum : i32 { wanted_none = 0, wanted_asked = 1, wanted_taken = 2 };
-constexpr int park_wait_ms = 1000;
-
-// The parked thread's context, as it called out of the game stack: what a snapshot holds
-// and what a load replaces.
-PlatformContext parked_context;
 static_assert(sizeof(PlatformContext) == 72 && offsetof(PlatformContext, rsp) == 48 &&
                   offsetof(PlatformContext, rip) == 56 && offsetof(PlatformContext, mxcsr) == 64 &&
                   offsetof(PlatformContext, x87_control) == 68,
               "the context record of the slot files");
-// The parked thread waits on this stack, so that the whole game stack may be rewritten.
-alignas(16) u8 park_stack[64 * 1024];
-
 constexpr char magic[4] = {'P', 'O', 'R', 'T'};
 constexpr size_t header_size = 16;
 constexpr size_t checksum_size = 8;
-
-void wait_while_parked(void*) {
-    quicksave_parked.store(1);
-    while (quicksave_parked.load() != 0) _mm_pause();
-}
 
 // The one check of whether the parked game thread stands inside a runtime activity whose
 // state lies in no save region (the intro movie's player): it can be neither saved nor
@@ -434,27 +408,6 @@ void load_snapshot(PlatformThread* thread, i32 slot, const u8* file, size_t size
 }
 
 } // namespace
-
-bool quicksave_park_game(PlatformThread* thread) {
-    if (!thread) return false;
-    quicksave_wanted.store(wanted_asked);
-    for (int i = 0; i < park_wait_ms && quicksave_parked.load() == 0; i++) platform_sleep_ns(1'000'000);
-    i32 expected = wanted_asked;
-    if (quicksave_wanted.compare_exchange_strong(expected, wanted_none)) return false;
-    // Taken: the game thread is on its way into the park.
-    while (quicksave_parked.load() == 0) _mm_pause();
-    quicksave_wanted.store(wanted_none);
-    return true;
-}
-
-void quicksave_release_game() { quicksave_parked.store(0); }
-
-void quicksave_safe_point() {
-    if (quicksave_wanted.load(std::memory_order_relaxed) != wanted_asked || !on_game_thread()) return;
-    i32 expected = wanted_asked;
-    if (!quicksave_wanted.compare_exchange_strong(expected, wanted_taken)) return;
-    platform_run_on_stack(&parked_context, park_stack, sizeof park_stack, 0, wait_while_parked, nullptr);
-}
 
 void quicksave_save(PlatformThread* thread, i32 slot) {
     if (!park_for_snapshot(thread)) {

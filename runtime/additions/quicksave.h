@@ -12,41 +12,14 @@
 
 #include "runtime/common.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdio>
 
 struct PlatformThread;
 
-struct SaveRegion {
-    void* start;
-    i32 size;
-};
-
-constexpr int max_save_regions = 64;
-extern SaveRegion save_regions[max_save_regions];
-extern i32 save_region_count;
-
-// Appends a region; ignored once 64 are held.
-void quicksave_add_region(void* start, i32 size);
 // Start-up, once the game stack exists: the runtime's regions after the companion disc's,
 // in the order of the save file (display, sound, play, paths and alarms, pointer, signals).
 void quicksave_register_runtime_regions();
-
-// The handshake that parks the game: wanted is the main thread's request (and, once the game
-// thread has taken it, its answer), parked is set by the game thread while it waits and
-// cleared by the main thread to let it go on.
-extern std::atomic<i32> quicksave_wanted, quicksave_parked;
-
-// On the main thread: parks the game at its safe point (false when it reaches none within
-// about a second, or there is no game thread); the game stays there until released.
-bool quicksave_park_game(PlatformThread* thread);
-void quicksave_release_game();
-
-// On the game thread, from every game sleep and pointer read: when a quick save or load
-// wants the game, waits here (on a stack outside game memory) until it is done. A load lets
-// the thread go on from the moment of the snapshot instead, returning from this call then.
-void quicksave_safe_point();
 
 // On the main thread, between ticks: save to or load from slot 1..9. The outcome is shown
 // as the presentation's message; nothing but a successful load changes the game.

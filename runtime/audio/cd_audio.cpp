@@ -1,9 +1,9 @@
 #include "runtime/audio/cd_audio.h"
 
-#include "runtime/system/game_thread.h"
-#include "runtime/system/main_loop.h"
+#include "runtime/audio/audio_device.h"
 #include "runtime/input/settings.h"
-#include "runtime/audio/sound_map.h"
+#include "runtime/system/host_call.h"
+#include "runtime/system/run_state.h"
 
 AudioSinkStream* cd_audio_stream;
 i32 cd_audio_rate, cd_audio_channels;

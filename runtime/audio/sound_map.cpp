@@ -1,16 +1,16 @@
 #include "runtime/audio/sound_map.h"
 
+#include "runtime/audio/audio_device.h"
 #include "runtime/audio/cd_audio.h"
-#include "runtime/system/game_memory.h"
-#include "runtime/system/game_thread.h"
-#include "runtime/system/log.h"
-#include "runtime/additions/quicksave.h"
 #include "runtime/input/settings.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/host_call.h"
+#include "runtime/system/log.h"
+#include "runtime/system/save_regions.h"
+#include "runtime/system/signals.h"
 
-#include <cmath>
 #include <emmintrin.h>
 
-bool audio_device_open;
 AudioSinkStream* sound_map_stream;
 std::mutex audio_lock;
 SoundMapSlot sound_map_slots[sound_map_slot_count];
@@ -18,9 +18,7 @@ PendingSoundSignal pending_sound_signals[max_pending_sound_signals];
 i32 pending_sound_signal_count;
 u64 sound_map_bytes_put;
 AdpcmPredictorState sound_map_predictor;
-std::atomic<float> mix_gains[mix_gain_count] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
-static_assert(sizeof(std::atomic<float>) == 4 && std::atomic<float>::is_always_lock_free, "saved as 4 bytes");
 static_assert(sizeof(PendingSoundSignal) == 16, "saved as 256 bytes");
 
 namespace {
@@ -54,11 +52,6 @@ void mix_frames(i16* frames, i32 count, i32 music, i32 effects, float ll, float 
         __m128i second = _mm_srai_epi32(_mm_unpackhi_epi16(in, in), 16);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(frames), _mm_packs_epi32(mix(first), mix(second)));
     }
-}
-
-float attenuation_gain(u32 b) {
-    b &= 0xFF;
-    return (b & 0x80) ? 0.0f : static_cast<float>(std::pow(10.0, -static_cast<double>(b) / 20.0));
 }
 
 bool slot_in_use(i32 slot) { return slot >= 1 && slot < sound_map_slot_count && sound_map_slots[slot].in_use; }
@@ -149,21 +142,8 @@ void sound_map_stop_all(i32 path) {
     host_call_leave();
 }
 
-void audio_mix_set_attenuation(i32 path, u32 word) {
-    mix_gains[mix_lr] = attenuation_gain(word >> 24);
-    mix_gains[mix_ll] = attenuation_gain(word >> 16);
-    mix_gains[mix_rl] = attenuation_gain(word >> 8);
-    mix_gains[mix_rr] = attenuation_gain(word);
-    float ll = mix_gains[mix_ll], rr = mix_gains[mix_rr];
-    mix_gains[mix_master] = ll > rr ? ll : rr;
-}
-
 void audio_open() {
-    if (!audio_sink->open_device()) {
-        log_printf("no audio: %s\n", audio_sink->error());
-        return;
-    }
-    audio_device_open = true;
+    if (!audio_device_start()) return;
     sound_map_stream = audio_sink->create_stream(2, 18900);
     audio_sink->pause_device(false);
 }
@@ -187,10 +167,6 @@ void audio_tick_signals() {
         signal_queue_push(pending_sound_signals[sent++].signal);
     for (i32 i = sent; i < pending_sound_signal_count; i++) pending_sound_signals[i - sent] = pending_sound_signals[i];
     pending_sound_signal_count -= sent;
-}
-
-void audio_set_paused(i32 paused) {
-    if (audio_device_open) audio_sink->pause_device(paused != 0);
 }
 
 void audio_reset_after_load() {

@@ -1,6 +1,7 @@
 // Sound maps: ADPCM sound groups in game memory played on demand on one stereo 18900 Hz
 // stream (left music, right effects), through the game's 2x2 attenuation mix, with a signal
-// to the game when a sound has nearly been played. Also the audio device itself.
+// to the game when a sound has nearly been played; and the start-up, quick-save and
+// quick-load steps of the whole sound output.
 #pragma once
 
 #include "runtime/audio/adpcm.h"
@@ -9,8 +10,6 @@
 #include <atomic>
 #include <mutex>
 
-// 0 when opening the device failed: every later sound call then does nothing.
-extern bool audio_device_open;
 extern AudioSinkStream* sound_map_stream;
 // Guards the slots, the writes to sound_map_stream, sound_map_bytes_put and the pending
 // signals.
@@ -50,10 +49,6 @@ extern i32 pending_sound_signal_count;
 extern u64 sound_map_bytes_put;
 extern AdpcmPredictorState sound_map_predictor;
 
-// The attenuation mix; both threads read it.
-enum { mix_ll, mix_lr, mix_rl, mix_rr, mix_master, mix_gain_count };
-extern std::atomic<float> mix_gains[mix_gain_count];
-
 // The game's calls; path is the audio device's path number and is not used.
 // A slot 1..7, or -1 when all are in use. buffer_out, when given, receives the buffer's
 // 32-bit game address.
@@ -62,15 +57,11 @@ u8* sound_map_descriptor(i32 path, i32 slot);
 // 0, or -1 for a bad slot or no stream.
 i32 sound_map_play(i32 path, i32 slot, const SoundMapPlayStatus* status);
 void sound_map_stop_all(i32 path);
-// Bits 31-24 left-to-right, 23-16 left-to-left, 15-8 right-to-left, 7-0 right-to-right:
-// b decibels of attenuation each, muted when bit 7 is set.
-void audio_mix_set_attenuation(i32 path, u32 word);
 
 // The runtime's own calls.
 void audio_open();
 void audio_register_save_state();
 // Once per repeat of the clock work, on the main thread.
 void audio_tick_signals();
-void audio_set_paused(i32 paused);
 // After a quick load, with the game thread parked.
 void audio_reset_after_load();

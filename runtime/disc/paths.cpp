@@ -3,10 +3,10 @@
 #include "platform/platform.h"
 #include "runtime/disc/disc_image.h"
 #include "runtime/system/game_memory.h"
-#include "runtime/system/game_thread.h"
+#include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
 #include "runtime/system/os_services.h"
-#include "runtime/additions/quicksave.h"
+#include "runtime/system/save_regions.h"
 #include "versions/globals_layout.h"
 
 #include <SDL3/SDL.h>

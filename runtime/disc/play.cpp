@@ -2,11 +2,12 @@
 
 #include "runtime/audio/cd_audio.h"
 #include "runtime/disc/disc_image.h"
-#include "runtime/system/game_memory.h"
-#include "runtime/system/game_thread.h"
-#include "runtime/system/log.h"
 #include "runtime/disc/paths.h"
-#include "runtime/additions/quicksave.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/host_call.h"
+#include "runtime/system/log.h"
+#include "runtime/system/save_regions.h"
+#include "runtime/system/signals.h"
 #include "versions/globals_layout.h"
 
 PlaySlot play_slots[play_slot_count];

@@ -1,15 +1,12 @@
 #include "runtime/input/controls.h"
 
 #include "runtime/system/log.h"
-#include "runtime/additions/quicksave.h"
+#include "runtime/system/run_state.h"
+#include "runtime/system/safe_point.h"
+#include "runtime/system/save_regions.h"
 
 #include <algorithm>
 #include <cmath>
-
-const char* const action_names[action_count] = {
-    "up",    "down", "left",       "right",      "button1",   "button2", "fast_forward",
-    "pause", "menu", "quick_save", "quick_load", "slot_down", "slot_up", "screenshot",
-};
 
 ActionBinding action_bindings[action_count];
 ActionState action_state;
@@ -17,7 +14,6 @@ i32 mouse_buttons;
 float mouse_motion[2];
 SDL_Gamepad* open_gamepad;
 PointerPosition pointer_position = {{pointer_width / 2}, {pointer_height / 2}, {0}};
-std::atomic<i32> game_stopped;
 
 namespace {
 

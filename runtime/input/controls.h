@@ -25,9 +25,6 @@ enum Action : i32 {
     action_screenshot,
 };
 
-// The names in the settings keys "key_%s" and "pad_%s", in action order.
-extern const char* const action_names[action_count];
-
 constexpr int max_bindings = 8;
 
 struct ActionBinding {
@@ -54,9 +51,6 @@ struct PointerPosition {
     std::atomic<i32> x, y, buttons;
 };
 extern PointerPosition pointer_position;
-
-// Set by the main loop while the game gets no ticks (paused, menu open, in the background).
-extern std::atomic<i32> game_stopped;
 
 constexpr i32 pointer_width = 768, pointer_height = 480;
 constexpr i32 pointer_step = 6; // per tick of a held direction

@@ -1,7 +1,6 @@
 #include "runtime/input/settings.h"
 
-#include "runtime/input/controls.h"
-#include "runtime/system/program.h"
+#include "runtime/system/program_names.h"
 #include "runtime/system/safe_file.h"
 
 #include <climits>
@@ -9,6 +8,11 @@
 #include <cstdlib>
 
 PortSettings settings = {};
+
+const char* const action_names[action_count] = {
+    "up",    "down", "left",       "right",      "button1",   "button2", "fast_forward",
+    "pause", "menu", "quick_save", "quick_load", "slot_down", "slot_up", "screenshot",
+};
 
 const PortSettings default_settings = {
     0, 0, 0, 0, 1, 0, 0, 0, 1, 100, 100, 100, 1, 1, 0, "", -1, -1, 960, 720,

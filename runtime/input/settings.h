@@ -5,6 +5,8 @@
 #include "runtime/common.h"
 
 constexpr int action_count = 14;
+// The names in the keys "key_%s" and "pad_%s", in the order of the input actions.
+extern const char* const action_names[action_count];
 constexpr int binding_key_length = 96;
 constexpr int binding_pad_length = 64;
 

@@ -1,10 +1,10 @@
 #include "runtime/input/settings_menu.h"
 
 #include "runtime/additions/companion.h"
-#include "runtime/input/controls.h"
-#include "runtime/video/present.h"
 #include "runtime/additions/quicksave.h"
+#include "runtime/input/controls.h"
 #include "runtime/input/settings.h"
+#include "runtime/video/present.h"
 
 #include <algorithm>
 #include <cstdio>

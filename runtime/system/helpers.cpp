@@ -1,7 +1,7 @@
 #include "runtime/system/helpers.h"
 
-#include "runtime/video/draw.h"
 #include "runtime/system/game_memory.h"
+#include "runtime/system/global_places.h"
 #include "runtime/system/log.h"
 
 ColourCycleSet cycle_set_a, cycle_set_b;

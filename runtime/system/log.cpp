@@ -1,14 +1,14 @@
 #include "runtime/system/log.h"
 
 #include "platform/platform.h"
-#include "runtime/system/game_thread.h"
+#include "runtime/system/host_call.h"
+#include "runtime/system/program_names.h"
 
 #include <SDL3/SDL.h>
 #include <cstdarg>
 #include <cstdint>
 
 FILE* log_file;
-const char game_title[] = "Tivor: The Quorvel Crossing";
 
 void log_open() {
     // "e": close-on-exec, so a started build does not inherit the stream.

@@ -21,5 +21,3 @@ void crash_handler_install();
 // Ends the process with code after flushing the log, without running static destructors
 // (the other thread may still be running).
 [[noreturn]] void runtime_exit(int code);
-
-extern const char game_title[];

@@ -1,22 +1,23 @@
 #include "runtime/system/main_loop.h"
 
+#include "runtime/additions/quicksave.h"
+#include "runtime/audio/audio_device.h"
+#include "runtime/audio/sound_map.h"
+#include "runtime/disc/play.h"
 #include "runtime/input/controls.h"
+#include "runtime/input/settings.h"
+#include "runtime/input/settings_menu.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/log.h"
 #include "runtime/system/os_services.h"
-#include "runtime/disc/play.h"
+#include "runtime/system/run_state.h"
+#include "runtime/system/signals.h"
 #include "runtime/video/present.h"
-#include "runtime/additions/quicksave.h"
-#include "runtime/input/settings.h"
-#include "runtime/input/settings_menu.h"
-#include "runtime/audio/sound_map.h"
 #include "runtime/video/video_compose.h"
 #include "runtime/video/video_tables.h"
 
 #include <SDL3/SDL.h>
 #include <cstdio>
-
-std::atomic<i32> fast_forward_on;
 
 namespace {
 

@@ -7,9 +7,6 @@
 
 #include <atomic>
 
-// Written by the loop each tick, with game_stopped (runtime/controls.h): fast-forward runs.
-extern std::atomic<i32> fast_forward_on;
-
 // Frame pacing state. The pacing steps are functions of the counter readings, the
 // display's rate and the vsync state alone, so they can be driven without a display.
 struct FramePacing {

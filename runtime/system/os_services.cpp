@@ -1,8 +1,9 @@
 #include "runtime/system/os_services.h"
 
 #include "runtime/system/game_memory.h"
-#include "runtime/system/game_thread.h"
+#include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
+#include "runtime/system/signals.h"
 
 #include <chrono>
 #include <ctime>

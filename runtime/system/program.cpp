@@ -2,18 +2,20 @@
 
 #include "platform/platform.h"
 #include "runtime/additions/companion.h"
-#include "runtime/input/controls.h"
+#include "runtime/additions/quicksave.h"
+#include "runtime/audio/sound_map.h"
 #include "runtime/disc/disc_image.h"
+#include "runtime/input/controls.h"
+#include "runtime/input/settings.h"
+#include "runtime/input/settings_menu.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/globals.h"
 #include "runtime/system/log.h"
 #include "runtime/system/main_loop.h"
+#include "runtime/system/program_names.h"
+#include "runtime/video/frame.h"
 #include "runtime/video/present.h"
-#include "runtime/additions/quicksave.h"
-#include "runtime/input/settings.h"
-#include "runtime/audio/sound_map.h"
-#include "runtime/video/video_compose.h"
 #include "versions/globals_layout.h"
 
 #include <SDL3/SDL.h>
@@ -30,20 +32,6 @@ const VersionEntry version_table[version_count] = {
 
 char image_path[260];
 const char* disc_path = image_path;
-
-const char* program_name() {
-    static char name[260];
-    if (!name[0]) {
-        char path[260];
-        const char* base = "tivor";
-        if (platform_program_path(path, sizeof path)) {
-            const char* slash = std::strrchr(path, '/');
-            base = slash ? slash + 1 : path;
-        }
-        snprintf(name, sizeof name, "%s", base);
-    }
-    return name;
-}
 
 namespace {
 
@@ -117,6 +105,7 @@ void open_window() {
     SDL_Texture* frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            frame_width, frame_height);
     present_set_handles(window, renderer, frame);
+    present_top_layer = settings_menu_draw;
 }
 
 } // namespace

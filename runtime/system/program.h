@@ -1,4 +1,4 @@
-// The program's start-up, the hand-over to another language build, and the main loop.
+// The program's start-up and the hand-over to another language build.
 #pragma once
 
 #include "runtime/common.h"
@@ -17,8 +17,5 @@ extern const VersionEntry version_table[version_count];
 // it: the program's argument unchanged, or image_path.
 extern char image_path[260];
 extern const char* disc_path;
-
-// The running program's own file name ("tivor_nl", say), for the messages that name it.
-const char* program_name();
 
 [[noreturn]] void program_main(int argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
+#include "runtime/system/global_places.h"
 
 #include <algorithm>
 

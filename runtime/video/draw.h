@@ -8,7 +8,6 @@
 #pragma once
 
 #include "runtime/common.h"
-#include "runtime/system/global_places.h"
 
 constexpr int plane_line_bytes = 416;
 constexpr int plane_lines = 240;

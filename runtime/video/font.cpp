@@ -1,7 +1,8 @@
 #include "runtime/video/font.h"
 
-#include "runtime/video/draw.h"
 #include "runtime/system/game_memory.h"
+#include "runtime/system/global_places.h"
+#include "runtime/video/draw.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
+#include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
 
 #include <csetjmp>

@@ -1,15 +1,16 @@
 #include "runtime/video/present.h"
 
-#include "runtime/system/safe_file.h"
 #include "runtime/input/settings.h"
-#include "runtime/input/settings_menu.h"
-#include "runtime/video/video_compose.h"
+#include "runtime/system/safe_file.h"
+#include "runtime/video/frame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <png.h>
+
+PresentTopLayer present_top_layer;
 
 namespace {
 
@@ -335,7 +336,7 @@ void present_frame(const u32* frame, const char* text) {
     int width = 0, height = 0;
     SDL_GetCurrentRenderOutputSize(renderer, &width, &height);
     if (const char* line = present_overlay_line(text, now_ms())) present_draw_overlay_text(height, line);
-    settings_menu_draw(renderer, width, height);
+    if (present_top_layer) present_top_layer(renderer, width, height);
     SDL_RenderPresent(renderer);
 }
 

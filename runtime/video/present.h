@@ -46,5 +46,9 @@ void present_display_timing(bool* vsync, float* display_hz);
 // returns where the picture went.
 PictureRect present_draw_picture(const u32* frame);
 void present_frame(const u32* frame, const char* text);
+// What present_frame draws last, over the picture and the overlay line: the settings menu,
+// which start-up puts here. Nothing while null.
+typedef void (*PresentTopLayer)(SDL_Renderer* renderer, int width, int height);
+extern PresentTopLayer present_top_layer;
 void present_draw_overlay_text(int height, const char* text);
 void present_save_screenshot(float x, float y, float w, float h);

@@ -3,9 +3,7 @@
 #pragma once
 
 #include "runtime/common.h"
-
-constexpr int frame_width = 384;
-constexpr int frame_height = 240;
+#include "runtime/video/frame.h"
 
 // Composes the frame into out (384 x 240 pixels 0x00RRGGBB). Main thread only.
 void video_compose_frame(u32* out);
@@ -17,10 +15,6 @@ void video_render_plane(int plane);
 u32 video_decode_line(int plane, u32 address, u32* colours, u8* flags);
 // Runs one instruction for a plane; returns 1 when the word stops the table or the line.
 int video_execute_instruction(int plane, u32 word, u32* line_address);
-// The CD-i colour of a Y, U, V triple, as 0x00RRGGBB.
-u32 video_dyuv_to_rgb(int y, int u, int v);
-// One DYUV line of 384 pixels (192 byte pairs) from the start value Y << 16 | U << 8 | V.
-void video_dyuv_decode_line(u32 start, const u8* bytes, u32* colours);
 
 // Sends the armed frame signal, once, and disarms it (the main loop's clock work).
 void video_send_frame_signal();

@@ -1,8 +1,8 @@
 #include "runtime/video/video_tables.h"
 
-#include "runtime/system/game_thread.h"
-#include "runtime/system/main_loop.h"
-#include "runtime/additions/quicksave.h"
+#include "runtime/system/host_call.h"
+#include "runtime/system/run_state.h"
+#include "runtime/system/save_regions.h"
 
 #include <chrono>
 #include <thread>

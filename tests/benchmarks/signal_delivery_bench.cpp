@@ -3,6 +3,7 @@
 // busy computing.
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
+#include "runtime/system/signals.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // The composition of one frame, which holds the display lock (and so the game's table calls)
 // while it runs, on three screens: a typical game screen, the heaviest codings, and
 // run-length lines.
-#include "runtime/system/game_memory.h"
 #include "runtime/input/settings.h"
+#include "runtime/system/game_memory.h"
 #include "runtime/video/video_compose.h"
 #include "runtime/video/video_tables.h"
 

@@ -2,11 +2,12 @@
 // of a synthetic "bumper.rtf" on a clock of the test's own, so nothing waits in real time.
 #include "runtime/additions/bumper_player.h"
 
+#include "runtime/audio/audio_device.h"
 #include "runtime/audio/cd_audio.h"
-#include "runtime/system/game_thread.h"
-#include "runtime/system/os_services.h"
-#include "runtime/input/settings.h"
 #include "runtime/audio/sound_map.h"
+#include "runtime/input/settings.h"
+#include "runtime/system/host_call.h"
+#include "runtime/system/os_services.h"
 #include "runtime/video/video_compose.h"
 #include "tests/memory_audio_sink.h"
 #include "tests/test_support.h"

@@ -1,6 +1,8 @@
 // Quick saves of a running game thread: parking it, the snapshot round trip in one process and
 // across two, a save that fails, damaged and foreign files.
 #include "runtime/additions/quicksave.h"
+#include "runtime/system/safe_point.h"
+#include "runtime/system/save_regions.h"
 
 #include "platform/platform.h"
 #include "runtime/additions/bumper_player.h"
@@ -8,8 +10,9 @@
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/log.h"
+#include "runtime/system/program_names.h"
+#include "runtime/system/signals.h"
 #include "runtime/video/present.h"
-#include "runtime/system/program.h"
 #include "tests/test_support.h"
 #include "versions/globals_layout.h"
 

@@ -1,9 +1,10 @@
 // The sound output over real SDL audio: the "disk" driver writes what the device plays to a
 // file, where the sound's length can be measured; and a program run with no device at all.
+#include "runtime/audio/audio_device.h"
 #include "runtime/audio/cd_audio.h"
-#include "runtime/system/game_memory.h"
-#include "runtime/input/settings.h"
 #include "runtime/audio/sound_map.h"
+#include "runtime/input/settings.h"
+#include "runtime/system/game_memory.h"
 #include "tests/test_support.h"
 #include "tools/disc_builder.h"
 

@@ -1,9 +1,9 @@
 #include "runtime/disc/play.h"
 
 #include "runtime/disc/disc_image.h"
+#include "runtime/disc/paths.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/log.h"
-#include "runtime/disc/paths.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

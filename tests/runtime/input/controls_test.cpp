@@ -1,7 +1,8 @@
 #include "runtime/input/controls.h"
-#include "runtime/system/log.h"
-#include "runtime/additions/quicksave.h"
 #include "runtime/input/settings.h"
+#include "runtime/system/log.h"
+#include "runtime/system/run_state.h"
+#include "runtime/system/save_regions.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

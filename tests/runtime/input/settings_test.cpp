@@ -1,6 +1,6 @@
 #include "runtime/input/controls.h"
-#include "runtime/system/program.h"
 #include "runtime/input/settings.h"
+#include "runtime/system/program_names.h"
 #include "tests/test_support.h"
 #include "tools/disc_builder.h"
 

@@ -2,7 +2,9 @@
 #include "platform/platform.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
+#include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
+#include "runtime/system/signals.h"
 #include "tests/test_support.h"
 
 #include <atomic>

@@ -1,11 +1,11 @@
 // Frame pacing driven by made-up counter readings, the tick's commands, and the real program
 // running its loop until it is told to quit.
-#include "runtime/system/main_loop.h"
 #include "runtime/input/controls.h"
-#include "runtime/video/present.h"
-#include "runtime/additions/quicksave.h"
 #include "runtime/input/settings.h"
 #include "runtime/input/settings_menu.h"
+#include "runtime/system/main_loop.h"
+#include "runtime/system/run_state.h"
+#include "runtime/video/present.h"
 #include "tests/test_support.h"
 #include "tools/disc_builder.h"
 

@@ -1,9 +1,9 @@
 #include "runtime/system/os_services.h"
 
-#include "runtime/system/game_memory.h"
 #include "runtime/disc/paths.h"
 #include "runtime/disc/play.h"
-#include "runtime/additions/quicksave.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/save_regions.h"
 #include "tests/test_support.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // The drawing primitives, each checked byte for byte against an expected picture with guard
 // bytes on both sides.
-#include "runtime/video/draw.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
+#include "runtime/system/global_places.h"
+#include "runtime/video/draw.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // The sprite interpreter, fed routines that the GNU assembler for the 68000 encoded.
-#include "runtime/video/draw.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
+#include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
+#include "runtime/video/draw.h"
 #include "runtime/video/m68k.h"
 #include "tests/m68k_assembler.h"
 #include "tests/m68k_routines.h"

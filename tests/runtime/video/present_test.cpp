@@ -1,7 +1,7 @@
 #include "runtime/video/present.h"
 
 #include "runtime/input/settings.h"
-#include "runtime/video/video_compose.h"
+#include "runtime/video/frame.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include "runtime/video/dyuv.h"
 #include "tests/display_fixture.h"
 
 #include "runtime/video/present.h"

@@ -1,8 +1,9 @@
 #include "tests/display_fixture.h"
 
-#include "runtime/system/game_thread.h"
-#include "runtime/system/main_loop.h"
-#include "runtime/additions/quicksave.h"
+#include "runtime/system/host_call.h"
+#include "runtime/system/run_state.h"
+#include "runtime/system/save_regions.h"
+#include "runtime/system/signals.h"
 
 #include <chrono>
 #include <climits>
