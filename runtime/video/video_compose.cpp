@@ -208,7 +208,9 @@ int video_execute_instruction(int plane, u32 word, u32* line_address) {
 u32 video_decode_line(int plane, u32 address, u32* colours, u8* flags) {
     const DisplayRegisters& r = display_registers;
     u32 coding = plane_nibble(r.image_coding, plane);
-    if (coding != 1 && coding != 3 && coding != 4 && coding != 5 && coding != 11) {
+    // Run-length lines take every coding but off and DYUV, even one that shows nothing alone.
+    bool run_length = r.display_parameter[plane] == 2 && coding != 0 && coding != 5;
+    if (!run_length && coding != 1 && coding != 3 && coding != 4 && coding != 5 && coding != 11) {
         transparent_line(colours, flags);
         return address;
     }
@@ -220,7 +222,7 @@ u32 video_decode_line(int plane, u32 address, u32* colours, u8* flags) {
     u32 used;
     if (coding == 5) {
         used = decode_dyuv(plane, bytes, decoded);
-    } else if (r.display_parameter[plane] == 2) {
+    } else if (run_length) {
         used = decode_run_length(coding, offset, r.colours, bytes, decoded);
     } else {
         // Looked up in a copy on the stack, which measured faster than the register block.
