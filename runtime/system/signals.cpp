@@ -49,6 +49,9 @@ void signal_deliver_pending() {
             if (read == signal_queue_write_index.load()) return;
             signal = signal_queue[read];
         }
+        // A game inside the runtime may sit in a call that no suspension can interrupt (a
+        // file sync): trying would only stall this loop for the suspension's time-out.
+        if (host_call_depth.load() != 0) return;
         if (!platform_thread_suspend(game_thread)) return;
         // The game is inside the runtime (it may hold a lock the routine needs) or holds
         // signals back: the signal stays first and is tried at the next repeat.
