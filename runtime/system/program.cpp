@@ -5,6 +5,7 @@
 #include "runtime/additions/quicksave.h"
 #include "runtime/audio/sound_map.h"
 #include "runtime/disc/disc_image.h"
+#include "runtime/disc/paths.h"
 #include "runtime/input/controls.h"
 #include "runtime/input/settings.h"
 #include "runtime/input/settings_menu.h"
@@ -135,6 +136,7 @@ void program_main(int argc, char** argv) {
     u8* module = disc_image_load_file("cdi_tivor", &module_size);
     if (!module) fatal_error("No cdi_tivor program on this disc: is it Tivor: The Quorvel Crossing?");
     decide_language(module);
+    path_remove_stale_copies();
     globals_unpack(module, module_size);
     free(module);
 

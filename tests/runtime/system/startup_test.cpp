@@ -92,6 +92,20 @@ TEST(Startup, UnknownVersionIsTriedAsThisBuild) {
         << german.log;
 }
 
+TEST(Startup, RemovesTheCopiesAKilledRunLeftInSaves) {
+    write_disc(fixture::game_disc("nl"), "game.bin");
+    mkdir("saves", 0755);
+    write_file("saves/game.nvri", "saved");
+    write_file("saves/.game.nvri.q1W2e3", "half written");
+    ProgramRun run = run_program(build("nl"), {"game.bin"}, {}, "globals:");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.log, "disc: game.bin\nsaves: removed saves/.game.nvri.q1W2e3, a copy that an earlier run "
+                                  "left unfinished\nglobals:"))
+        << run.log;
+    EXPECT_FALSE(file_exists("saves/.game.nvri.q1W2e3"));
+    EXPECT_EQ(read_file("saves/game.nvri"), "saved");
+}
+
 TEST(Startup, SearchFindsAnImageInTheDiscFolder) {
     fixture::Disc foreign = fixture::game_disc("nl");
     foreign.cdi_label = false;
