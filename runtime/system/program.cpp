@@ -120,7 +120,8 @@ void program_main(int argc, char** argv) {
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
         fatal_error("SDL couldn't start: %s", SDL_GetError());
 
-    if (argc >= 2 && argv[1] && argv[1][0]) {
+    // An empty argument names no image, but it is one: no search then.
+    if (argc >= 2) {
         disc_path = argv[1];
     } else if (!disc_image_search("cdi_tivor", image_path, sizeof image_path)) {
         fatal_error("Put your disc image (.bin, raw 2352-byte sectors) next to %s or in a disc folder,\n"

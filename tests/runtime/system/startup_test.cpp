@@ -38,6 +38,14 @@ TEST(Startup, NotACdiImage) {
     EXPECT_EQ(run.log, "fatal: Couldn't read junk.bin as a CD-i disc image.\n");
 }
 
+TEST(Startup, AnEmptyArgumentIsAPathAndStartsNoSearch) {
+    write_disc(fixture::game_disc("nl"), "game.bin");
+    // Stopped should it find the image beside it and play it.
+    ProgramRun run = run_program(build("nl"), {""}, {}, "globals:");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.log, "fatal: Couldn't read  as a CD-i disc image.\n");
+}
+
 TEST(Startup, DiscWithoutTheProgram) {
     fixture::Disc disc;
     disc.files.push_back(fixture::data_file("cdi_other", {1, 2, 3}));
