@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <immintrin.h>
 
 AlarmSlot alarm_table[alarm_count];
 
@@ -98,12 +99,25 @@ i32 alarm_start_cycle(i32 signal, u32 interval) {
 }
 
 void alarm_delete(i32 id) {
-    if (id >= 1 && id <= alarm_count) alarm_table[id - 1].active = 0;
+    if (id < 1 || id > alarm_count) return;
+    // A slot that the tick is counting down is waited for: once this returns, the tick
+    // neither writes into the slot (a new alarm may take it) nor sends the old signal.
+    std::atomic<i32>& active = alarm_table[id - 1].active;
+    for (i32 seen = active.load();;) {
+        if (seen == alarm_ticking) {
+            _mm_pause();
+            seen = active.load();
+        } else if (seen == 0 || active.compare_exchange_weak(seen, 0)) {
+            return;
+        }
+    }
 }
 
 void alarm_tick(double elapsed) {
     for (AlarmSlot& slot : alarm_table) {
-        if (!slot.active) continue;
+        // Claimed, the slot stays this alarm's until it is given back.
+        i32 running = 1;
+        if (!slot.active.compare_exchange_strong(running, alarm_ticking)) continue;
         double remaining = slot.remaining - elapsed;
         double period = slot.period;
         while (remaining <= 0) {
@@ -111,5 +125,6 @@ void alarm_tick(double elapsed) {
             remaining += period;
         }
         slot.remaining = remaining;
+        slot.active = 1;
     }
 }

@@ -49,9 +49,11 @@ void os_get_time(i32 format, i32* time, i32* date, u16* weekday, i32* tick);
 // ---- Alarms ---------------------------------------------------------------------------
 
 // Written by the game thread, counted down by the main thread: every field is atomic, and a
-// slot is marked active only once its period is in place.
+// slot is marked active only once its period is in place. While the tick counts a slot down
+// it holds it as alarm_ticking, which alarm_delete waits out.
+constexpr i32 alarm_ticking = 2;
 struct AlarmSlot {
-    std::atomic<i32> active;
+    std::atomic<i32> active; // 0, 1, or alarm_ticking
     std::atomic<i32> signal;
     std::atomic<double> period;    // seconds, always positive
     std::atomic<double> remaining; // seconds
