@@ -350,9 +350,25 @@ const char* path_name(i32 path) {
     return entry ? entry->name : "";
 }
 
+namespace {
+
+// The path table as a quick save holds it: the names end inside their entries, and no
+// position lies before the start of its file.
+bool path_table_fits(const u8* bytes) {
+    for (int i = 0; i < path_count; i++) {
+        PathEntry entry;
+        std::memcpy(&entry, bytes + i * sizeof entry, sizeof entry);
+        if (entry.kind != path_free && (!std::memchr(entry.name, 0, sizeof entry.name) || entry.position < 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void path_alarm_register_save() {
-    quicksave_add_region(path_table, sizeof path_table);
-    quicksave_add_region(alarm_table, sizeof alarm_table);
+    quicksave_add_region(path_table, sizeof path_table, path_table_fits);
+    quicksave_add_region(alarm_table, sizeof alarm_table, alarm_table_fits);
 }
 
 namespace {

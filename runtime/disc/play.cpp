@@ -194,6 +194,21 @@ void play_pump() {
     }
 }
 
-void play_register_save() { quicksave_add_region(play_slots, sizeof play_slots); }
+namespace {
+
+// The play slots as a quick save holds them: each running play's control block lies where
+// the game's records do.
+bool play_slots_fit(const u8* bytes) {
+    for (int i = 0; i < play_slot_count; i++) {
+        PlaySlot slot;
+        std::memcpy(&slot, bytes + i * sizeof slot, sizeof slot);
+        if (slot.active && !game_can_hold(slot.block, play_block_size)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void play_register_save() { quicksave_add_region(play_slots, sizeof play_slots, play_slots_fit); }
 
 void play_clear_audio() { cd_audio_clear(); }

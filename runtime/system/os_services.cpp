@@ -6,6 +6,7 @@
 #include "runtime/system/signals.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <immintrin.h>
 
@@ -111,6 +112,23 @@ void alarm_delete(i32 id) {
             return;
         }
     }
+}
+
+bool alarm_table_fits(const u8* bytes) {
+    // The shortest period comes from 1/256 s intervals, the longest from 1/100 s ones.
+    constexpr double shortest = 1.0 / 256, longest = 0x7FFFFFFF / 100.0;
+    static_assert(offsetof(AlarmSlot, period) == 8 && offsetof(AlarmSlot, remaining) == 16);
+    for (int i = 0; i < alarm_count; i++) {
+        const u8* slot = bytes + i * sizeof(AlarmSlot);
+        i32 active = load_i32(slot + offsetof(AlarmSlot, active));
+        double period, remaining;
+        std::memcpy(&period, slot + offsetof(AlarmSlot, period), sizeof period);
+        std::memcpy(&remaining, slot + offsetof(AlarmSlot, remaining), sizeof remaining);
+        if (active == 0) continue;
+        if (active != 1 || !(period >= shortest && period <= longest) || !(remaining > 0 && remaining <= period))
+            return false;
+    }
+    return true;
 }
 
 void alarm_tick(double elapsed) {

@@ -70,3 +70,6 @@ void alarm_delete(i32 id);
 // Main thread, once per repeat of clock work: sends each alarm's signal once for every
 // period that has run out.
 void alarm_tick(double elapsed);
+// The alarm table as a quick save holds it: every slot free or running, a running one with
+// a period that alarm_start_cycle can give and a remaining time above 0 and within it.
+bool alarm_table_fits(const u8* bytes);

@@ -68,10 +68,19 @@ void signal_deliver_pending() {
     }
 }
 
+namespace {
+
+bool queue_index_fits(const u8* bytes) {
+    i32 index = load_i32(bytes);
+    return index >= 0 && index < signal_queue_size;
+}
+
+} // namespace
+
 void signal_register_save_regions() {
     static_assert(sizeof signal_queue_read_index == 4 && sizeof signal_mask_flag == 4);
     quicksave_add_region(signal_queue, sizeof signal_queue);
-    quicksave_add_region(&signal_queue_read_index, 4);
-    quicksave_add_region(&signal_queue_write_index, 4);
+    quicksave_add_region(&signal_queue_read_index, 4, queue_index_fits);
+    quicksave_add_region(&signal_queue_write_index, 4, queue_index_fits);
     quicksave_add_region(&signal_mask_flag, 4);
 }

@@ -317,7 +317,8 @@ struct FullDiskCase {
 const FullDiskCase full_disk_cases[] = {
     // Everything after the first failure fails too: the file would lack what it lost.
     {"a new file larger than the room", true, 100, {{'w', 159, -1}, {'s', 0, 0}, {'w', 2, -1}}},
-    {"an update that grows the file past the room", false, 100, {{'s', 60, 60}, {'w', 100, -1}, {'s', 0, 0}, {'w', 2, -1}}},
+    {"an update that grows the file past the room", false, 100,
+     {{'s', 60, 60}, {'w', 100, -1}, {'s', 0, 0}, {'w', 2, -1}}},
     {"no room for the copy of the file", false, 40, {{'r', 10, 10}, {'s', 0, 0}, {'w', 2, -1}, {'w', 2, -1}}},
 };
 
@@ -352,7 +353,8 @@ TEST_F(Paths, CopiesLeftByAnEarlierRunAreRemoved) {
     write_file("saves/.game.nvri.Ab3xYz", "left by a kill");
     write_file("saves/.other.sav.000000", "left by a crash");
     // Not of the copies' form: kept.
-    for (const char* name : {".notes", ".game.nvri.abc", "..Ab3xYz", "plain.Ab3xYz"}) write_file(std::string("saves/") + name, "k");
+    for (const char* name : {".notes", ".game.nvri.abc", "..Ab3xYz", "plain.Ab3xYz"})
+        write_file(std::string("saves/") + name, "k");
     i32 open_path = path_open("/nvr/game.nvri", 2);
     ASSERT_EQ(path_write(open_path, "S", 1), 1);
     std::set<std::string> kept = folder_names("saves");
