@@ -167,13 +167,19 @@ TEST(SignalDelivery, MaskHoldsSignalsWithoutNesting) {
     }
 }
 
-std::atomic<bool> inside_runtime, leave_runtime, left_runtime;
+std::atomic<bool> inside_runtime, leave_runtime, left_runtime, uninterruptible;
 
+// Inside the runtime until told to leave; when uninterruptible, as in a file sync, in a call
+// that no signal interrupts.
 void stay_inside_the_runtime() {
     os_set_intercept(record);
     host_call_enter();
+    sigset_t all, previous;
+    sigfillset(&all);
+    if (uninterruptible) pthread_sigmask(SIG_BLOCK, &all, &previous);
     inside_runtime = true;
     while (!leave_runtime) _mm_pause();
+    if (uninterruptible) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     host_call_leave();
     left_runtime = true;
     for (;;) os_sleep_tick();
@@ -194,25 +200,9 @@ TEST(SignalDelivery, GameInsideTheRuntimeHoldsDeliveryBack) {
     EXPECT_EQ(delivered, (std::vector<i32>{503, 504}));
 }
 
-std::atomic<bool> leave_blocking_call, left_blocking_call;
-
-// As in a file sync: inside the runtime, in a call that no signal interrupts.
-void sit_in_an_uninterruptible_call() {
-    os_set_intercept(record);
-    host_call_enter();
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    inside_runtime = true;
-    while (!leave_blocking_call) _mm_pause();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    host_call_leave();
-    left_blocking_call = true;
-    for (;;) os_sleep_tick();
-}
-
 TEST(SignalDelivery, AGameInAnUninterruptibleRuntimeCallDoesNotStallTheLoop) {
-    start_game(sit_in_an_uninterruptible_call);
+    uninterruptible = true;
+    start_game(stay_inside_the_runtime);
     ASSERT_TRUE(eventually([] { return inside_runtime.load(); }));
     signal_queue_push(307);
     // Each try would wait out a suspension that cannot land (200 ms) if it made one.
@@ -221,8 +211,8 @@ TEST(SignalDelivery, AGameInAnUninterruptibleRuntimeCallDoesNotStallTheLoop) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_TRUE(delivered.empty());
 
-    leave_blocking_call = true;
-    ASSERT_TRUE(eventually([] { return left_blocking_call.load(); }));
+    leave_runtime = true;
+    ASSERT_TRUE(eventually([] { return left_runtime.load(); }));
     signal_deliver_pending();
     EXPECT_EQ(delivered, std::vector<i32>{307});
 }
