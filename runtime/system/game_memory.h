@@ -49,16 +49,19 @@ void game_memory_set_stack_block(const u8* block, u32 size);
 
 // True when any of size bytes (1 or more) at offset from game memory's base lies in the
 // stack block: the distance of the last byte from the block's start, wrapped, is below
-// length + size - 1. While there is no block, offsets just below 0 pass too.
-inline bool game_stack_block_meets_offset(u64 offset, u64 size) {
-    return offset + size - 1 - game_stack_block_offset < u64{game_stack_block_length} + size - 1;
+// length + size - 1. While there is no block, offsets just below 0 pass too. Offset is u64
+// for host pointers, u32 for the sprite interpreter's 32-bit addresses (wrapped the same).
+template <class Offset>
+inline bool game_stack_block_meets_offset(Offset offset, Offset size) {
+    return offset + size - 1 - game_stack_block_offset < Offset{game_stack_block_length} + size - 1;
 }
 
 // The rule for memory reached through an address from the game's data or records, and for
 // every access of a sprite routine: size bytes (1 or more) at offset from game memory's base
 // may be used only when they lie inside game memory and clear of the game stack's block.
 // Two unsigned compares, cheap enough for every access the interpreter makes.
-inline bool game_memory_offset_usable(u64 offset, u64 size) {
+template <class Offset>
+inline bool game_memory_offset_usable(Offset offset, Offset size) {
     return size <= game_memory_size && offset <= game_memory_size - size &&
            !game_stack_block_meets_offset(offset, size);
 }
@@ -69,12 +72,12 @@ inline u64 game_memory_offset_of(const void* p) {
 
 // The rule for the size bytes at p.
 inline bool game_memory_usable(const void* p, size_t size) {
-    return game_memory_base && size && game_memory_offset_usable(game_memory_offset_of(p), size);
+    return game_memory_base && size && game_memory_offset_usable<u64>(game_memory_offset_of(p), size);
 }
 
 // True when any of the size bytes at p, inside game memory or not, lies in the stack block.
 inline bool game_stack_block_meets(const void* p, size_t size) {
-    return game_stack_block_length && size && game_stack_block_meets_offset(game_memory_offset_of(p), size);
+    return game_stack_block_length && size && game_stack_block_meets_offset<u64>(game_memory_offset_of(p), size);
 }
 
 // The bytes from p on that may be used: up to the start of the stack block or the end of

@@ -32,7 +32,7 @@ u32 run_routine;
 // The whole access is checked before any byte of it is touched.
 inline u8* at(u32 address, u32 size) {
     u32 offset = address - to_game_addr(game_memory_base);
-    if (!game_memory_offset_usable(offset, size)) [[unlikely]]
+    if (!game_memory_offset_usable<u32>(offset, size)) [[unlikely]]
         outside_memory(address);
     return game_memory_base + offset;
 }
