@@ -465,13 +465,13 @@ TEST_F(ComposeTest, LinesAtTheTopOfGameMemoryReadNoFurther) {
     EXPECT_EQ(pixel(383, 0), 0x919191u);
 }
 
-// The game stack is the run's first allocation: its guard page, which cannot be read, lies
-// just above the first lines of game memory. Lines that meet it read zeros there.
+// The game stack is the run's first allocation: its block, whose guard page cannot be read,
+// lies just above the first lines of game memory. Lines that meet the block read zeros there.
 struct GuardCase {
     const char* name;
     u32 coding; // plane A's nibble
     u32 display_parameter;
-    std::vector<u8> bytes; // the last bytes before the guard page, where the line starts
+    std::vector<u8> bytes; // the last bytes before the stack block, where the line starts
     std::vector<Expect> expected;
 };
 
@@ -482,7 +482,7 @@ const GuardCase guard_cases[] = {
     {"DYUV", 5, 0, {0x01, 0x00, 0x01, 0x00},
      {{0, 0, 0x919191}, {2, 0, 0x929292}, {383, 0, 0x929292}, {0, 1, 0x909090}}},
     {"run length", 3, 2, {0x85, 0x00}, {{383, 0, colour_of(5)}, {0, 1, colour_of(0)}, {383, 239, colour_of(0)}}},
-    {"run length with its count byte in the guard page", 3, 2, {0x85},
+    {"run length with its count byte in the stack block", 3, 2, {0x85},
      {{0, 0, colour_of(5)}, {383, 0, colour_of(5)}, {0, 1, colour_of(0)}}},
     {"a line inside the guard page", 1, 0, {}, {{0, 0, colour_of(0)}, {383, 239, colour_of(0)}}},
 };
@@ -491,10 +491,10 @@ void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class GuardTest : public ComposeTest, public testing::WithParamInterface<GuardCase> {};
 
-TEST_P(GuardTest, TheGameStacksGuardPageReadsAsZeros) {
+TEST_P(GuardTest, TheGameStacksBlockReadsAsZeros) {
     const GuardCase& c = GetParam();
     game_stack_create();
-    u8* start = game_stack_guard - c.bytes.size();
+    u8* start = game_stack_block - c.bytes.size();
     std::copy(c.bytes.begin(), c.bytes.end(), start);
     plane_from_field_table(0, {0xC0000000 | c.coding, 0xC1000008, 0x78000000 | c.display_parameter, 0xCA908080},
                            c.bytes.empty() ? game_stack_guard + 100 : start);
@@ -505,9 +505,9 @@ TEST_P(GuardTest, TheGameStacksGuardPageReadsAsZeros) {
 INSTANTIATE_TEST_SUITE_P(Codings, GuardTest, testing::ValuesIn(guard_cases),
                          [](const testing::TestParamInfo<GuardCase>& info) { return test_case_name(info.param.name); });
 
-TEST_F(ComposeTest, APlaneWithoutALineAddressReadsUpToTheGuardPage) {
+TEST_F(ComposeTest, APlaneWithoutALineAddressReadsUpToTheStackBlock) {
     // The game sets its plane tables before it writes a line address: its lines run from
-    // game memory's start, 384 bytes each, through the guard page.
+    // game memory's start, 384 bytes each, into the stack block.
     game_stack_create();
     ASSERT_LT(game_stack_guard - game_memory_base, 240 * 384);
     ids[0] = field_table({0xC0000003, 0xC1000808});
