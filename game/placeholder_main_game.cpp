@@ -1,7 +1,8 @@
 // Stands in for the game's main routine until the game logic is built: it takes its signals
 // and waits, so that start-up, the game thread and the main loop run end to end. A program
 // that defines its own main_game (a test) leaves this file out of its link.
-#include "runtime/game_thread.h"
+#include "runtime/system/game_thread.h"
+#include "runtime/system/signals.h"
 
 namespace {
 void ignore_signal(i32) {}

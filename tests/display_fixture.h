@@ -2,10 +2,10 @@
 // that a game writes into its tables.
 #pragma once
 
-#include "runtime/game_memory.h"
-#include "runtime/settings.h"
-#include "runtime/video_compose.h"
-#include "runtime/video_tables.h"
+#include "runtime/input/settings.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/video/video_compose.h"
+#include "runtime/video/video_tables.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -3,8 +3,8 @@
 // thread makes outside the host-call bracket.
 #pragma once
 
-#include "runtime/audio_sink.h"
-#include "runtime/game_thread.h"
+#include "runtime/audio/audio_sink.h"
+#include "runtime/system/host_call.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "tests/test_support.h"
 
-#include "runtime/disc_image.h"
-#include "runtime/game_thread.h"
+#include "runtime/disc/disc_image.h"
+#include "runtime/system/signals.h"
 
 #include <cerrno>
 #include <cstdio>

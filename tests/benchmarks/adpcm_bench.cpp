@@ -1,5 +1,5 @@
 // Decode throughput of the ADPCM decoder, one audio sector a call.
-#include "runtime/adpcm.h"
+#include "runtime/audio/adpcm.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

@@ -1,7 +1,7 @@
 // The intro player's heaviest sector: the one that completes a frame and brings the still
 // with it, so the frame and the whole still are decoded between two sectors (13.3 ms apart).
 // Also the fade's copy that the composition makes each frame while the intro plays.
-#include "runtime/bumper_player.h"
+#include "runtime/additions/bumper_player.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

@@ -1,9 +1,9 @@
 // Speed of the sprite interpreter: a typical masked blit and a copy loop (instructions a
 // second), the cost of a run that only returns (line-table refill included), and a runaway
 // routine that spends its whole budget.
-#include "runtime/draw.h"
-#include "runtime/game_memory.h"
-#include "runtime/m68k.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/video/draw.h"
+#include "runtime/video/m68k.h"
 #include "tests/m68k_assembler.h"
 #include "tests/m68k_routines.h"
 

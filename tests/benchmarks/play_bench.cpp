@@ -1,11 +1,11 @@
 // One tick of real-time play at its heaviest: fast-forward runs the clock work four times,
 // and each unpaced play reads 64 sectors a repeat, every one copied into the game's lists.
 // The image is a ~100 MB sparse one whose played sectors lie far into the file.
-#include "runtime/disc_image.h"
-#include "runtime/game_memory.h"
-#include "runtime/game_thread.h"
-#include "runtime/paths.h"
-#include "runtime/play.h"
+#include "runtime/disc/disc_image.h"
+#include "runtime/disc/paths.h"
+#include "runtime/disc/play.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/signals.h"
 #include "tools/disc_builder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 // A quick save and a quick load of a running game, with the given number of megabytes of the
 // game memory in use (random bytes with a zero now and then, as pictures and tables have)
 // and the rest of it zero. The game thread waits in its 1 ms sleeps, as it usually does.
-#include "runtime/controls.h"
-#include "runtime/game_memory.h"
-#include "runtime/game_thread.h"
-#include "runtime/present.h"
-#include "runtime/quicksave.h"
+#include "runtime/additions/quicksave.h"
+#include "runtime/input/controls.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/game_thread.h"
+#include "runtime/video/present.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

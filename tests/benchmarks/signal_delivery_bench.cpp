@@ -1,8 +1,9 @@
 // The cost of one delivery on the main thread: suspending the game thread, running the
 // intercept and resuming it, with the game thread asleep in its waits (the usual case) or
 // busy computing.
-#include "runtime/game_memory.h"
-#include "runtime/game_thread.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/game_thread.h"
+#include "runtime/system/signals.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

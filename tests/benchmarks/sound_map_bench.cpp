@@ -1,8 +1,9 @@
 // The worst case of sound_map_play: 1152 groups decoded, mixed and queued. It runs inside the
 // game's signal routine on the main thread, so it must stay well under a millisecond.
-#include "runtime/game_memory.h"
-#include "runtime/settings.h"
-#include "runtime/sound_map.h"
+#include "runtime/audio/audio_device.h"
+#include "runtime/audio/sound_map.h"
+#include "runtime/input/settings.h"
+#include "runtime/system/game_memory.h"
 #include "tests/memory_audio_sink.h"
 
 #include <SDL3/SDL.h>

@@ -1,10 +1,10 @@
 // The composition of one frame, which holds the display lock (and so the game's table calls)
 // while it runs, on three screens: a typical game screen, the heaviest codings, and
 // run-length lines.
-#include "runtime/game_memory.h"
-#include "runtime/settings.h"
-#include "runtime/video_compose.h"
-#include "runtime/video_tables.h"
+#include "runtime/input/settings.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/video/video_compose.h"
+#include "runtime/video/video_tables.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

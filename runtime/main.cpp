@@ -1,3 +1,0 @@
-#include "runtime/program.h"
-
-int main(int argc, char** argv) { program_main(argc, argv); }

@@ -1,0 +1,18 @@
+// The quick-save regions: the runtime's own state that a snapshot holds besides the global
+// data and the game memory. Each owner registers its regions at start-up; quick saves write
+// and read them in the order of registration.
+#pragma once
+
+#include "runtime/common.h"
+
+struct SaveRegion {
+    void* start;
+    i32 size;
+};
+
+constexpr int max_save_regions = 64;
+extern SaveRegion save_regions[max_save_regions];
+extern i32 save_region_count;
+
+// Appends a region; ignored once 64 are held.
+void quicksave_add_region(void* start, i32 size);
