@@ -3,12 +3,12 @@
 #include "game/main.h"
 #include "game/not_built.h"
 #include "game/snd.h"
-#include "runtime/companion.h"
-#include "runtime/game_thread.h"
-#include "runtime/helpers.h"
-#include "runtime/log.h"
-#include "runtime/paths.h"
-#include "runtime/play.h"
+#include "runtime/additions/companion.h"
+#include "runtime/system/game_thread.h"
+#include "runtime/system/helpers.h"
+#include "runtime/system/log.h"
+#include "runtime/disc/paths.h"
+#include "runtime/disc/play.h"
 
 #include <algorithm>
 
@@ -22,7 +22,8 @@ constexpr u32 cycle_bytes = 36;
 constexpr u32 sprite_data_bytes = 81920, room_sprites_2_bytes = 20480;
 constexpr u32 sfx_bytes = 32768, sfx_4_bytes = 9814;
 constexpr u32 sprite_bank_header = 12 + 4 * frames_per_actor; // id, two sizes, 24 picture offsets
-constexpr u32 sprite_bank_pictures = 156, interface_bank_pictures = 108;
+// Room sprite banks keep their pictures from byte 156 (the interface banks, as the hero's, from 108).
+constexpr u32 room_bank_pictures = 156;
 constexpr i32 sprite_bank_table_entries = 4, sprite_bank_ids = 8;
 
 u8* block() { return from_game_addr<u8>(g::play_block.get()); }
@@ -109,10 +110,10 @@ void room_map_only_setup(i32 room) {
     u32 bank_4 = g::frame_bank_table.get(4);
     std::memcpy(from_game_addr<u8>(bank_4), res_ptr(res_palette_record), frame_bank_size);
     u32 sprites = res_addr(res_room_sprites_2);
-    bank_pictures(sprites, sprite_bank_pictures, 0);
+    bank_pictures(sprites, room_bank_pictures, 0);
     u32 second = next_bank(sprites);
     if (inside(second, sprite_bank_header, sprites, room_sprites_2_bytes)) {
-        bank_pictures(second, sprite_bank_pictures, frames_per_actor);
+        bank_pictures(second, room_bank_pictures, frames_per_actor);
     } else {
         log_printf("room %d: its second sprite data lies outside its region\n", room);
         for (i32 j = 0; j < frames_per_actor; j++) g::effect_frame_pictures.set(frames_per_actor + j, 0);
@@ -395,8 +396,8 @@ void load_interface_graphics(u8* base) {
     u32 address = to_game_addr(base);
     g::interface_save_under.set(address + 23242);
     for (i32 i = 0; i < frames_per_actor; i++) {
-        g::interface_pictures.set(24 + i, address + load_be32(base + 12 + 4 * i) + interface_bank_pictures);
-        g::interface_pictures.set(i, address + 8146 + load_be32(base + 8146 + 12 + 4 * i) + interface_bank_pictures);
+        g::interface_pictures.set(24 + i, address + load_be32(base + 12 + 4 * i) + sprite_bank_pictures);
+        g::interface_pictures.set(i, address + 8146 + load_be32(base + 8146 + 12 + 4 * i) + sprite_bank_pictures);
     }
     load_font_setup(base + 13006);
 }
@@ -407,7 +408,7 @@ void load_font_setup(u8* glyph_data) {
     for (i32 i = 0; i < 5; i++) g::font_descriptor.set(i, values[i]);
 }
 
-void load_frame_pointers(u8* data) { bank_pictures(to_game_addr(data), sprite_bank_pictures, 2 * frames_per_actor); }
+void load_frame_pointers(u8* data) { bank_pictures(to_game_addr(data), room_bank_pictures, 2 * frames_per_actor); }
 
 i32 load_retry_next_copy() {
     if (!g::play_abort.get()) return 0;

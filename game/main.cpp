@@ -3,13 +3,13 @@
 #include "game/load.h"
 #include "game/not_built.h"
 #include "game/snd.h"
-#include "runtime/game_thread.h"
-#include "runtime/global_places.h"
-#include "runtime/helpers.h"
-#include "runtime/log.h"
-#include "runtime/os_services.h"
-#include "runtime/play.h"
-#include "runtime/video_tables.h"
+#include "runtime/system/game_thread.h"
+#include "runtime/system/global_places.h"
+#include "runtime/system/helpers.h"
+#include "runtime/system/log.h"
+#include "runtime/system/os_services.h"
+#include "runtime/disc/play.h"
+#include "runtime/video/video_tables.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 #include "game/main.h"
 #include "game/not_built.h"
 #include "game/snd.h"
-#include "runtime/game_thread.h"
-#include "runtime/os_services.h"
-#include "runtime/paths.h"
-#include "runtime/video_tables.h"
+#include "runtime/system/game_thread.h"
+#include "runtime/system/signals.h"
+#include "runtime/system/os_services.h"
+#include "runtime/disc/paths.h"
+#include "runtime/video/video_tables.h"
 
 void main_game() {
     not_built_log();

@@ -2,10 +2,10 @@
 
 #include "game/load.h"
 #include "game/main.h"
-#include "runtime/log.h"
-#include "runtime/os_services.h"
-#include "runtime/paths.h"
-#include "runtime/video_tables.h"
+#include "runtime/system/log.h"
+#include "runtime/system/os_services.h"
+#include "runtime/disc/paths.h"
+#include "runtime/video/video_tables.h"
 
 #include <atomic>
 

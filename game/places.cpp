@@ -1,6 +1,6 @@
 #include "game/places.h"
 
-#include "runtime/log.h"
+#include "runtime/system/log.h"
 
 BoundGlobal bound_globals[global_count];
 
@@ -22,14 +22,37 @@ void store_start_value(u8* p, const GlobalDecl& decl) {
 
 } // namespace
 
+u32 game_port_layout(const GamePlaces& build, u32* offsets, GlobalId* failed) {
+    u32 next = port_area_start;
+    for (i32 i = 0; i < global_count; i++) {
+        GlobalId id = static_cast<GlobalId>(i);
+        const GlobalDecl& decl = global_decls[id];
+        offsets[id] = 0;
+        if (game_place_offset(build, id) >= 0) continue;
+        next = align_up(next, decl.element_align);
+        u32 size = decl.element_size * static_cast<u32>(decl.count);
+        if (size > port_area_end - next) {
+            if (failed) *failed = id;
+            return 0;
+        }
+        offsets[id] = next;
+        next += size;
+    }
+    return next;
+}
+
 void game_places_bind() {
     PlaceOrder order[global_count];
     if (const char* fault = game_places_check(game_places, order))
         fatal_error("The %s build's places of the game's globals are wrong: %s.", game_places.tag, fault);
+    u32 offsets[global_count];
+    GlobalId failed = global_count;
+    u32 end = game_port_layout(game_places, offsets, &failed);
+    if (!end)
+        fatal_error("The game's globals don't fit in the %u bytes of their area in game memory (at %s).",
+                    port_area_end - port_area_start, global_decls[failed].name);
 
-    u8* port = game_memory_base;
-    std::memset(port + port_area_start, 0, port_area_end - port_area_start);
-    u32 next = port_area_start;
+    std::memset(game_memory_base + port_area_start, 0, port_area_end - port_area_start);
     int given = 0, in_port = 0, initialised_unplaced = 0;
     for (i32 i = 0; i < global_count; i++) {
         GlobalId id = static_cast<GlobalId>(i);
@@ -42,19 +65,14 @@ void game_places_bind() {
             given++;
             continue;
         }
-        next = align_up(next, decl.element_align);
-        u32 size = decl.element_size * static_cast<u32>(decl.count);
-        if (size > port_area_end - next)
-            fatal_error("The game's globals don't fit in the %u bytes of their area in game memory (at %s).",
-                        port_area_end - port_area_start, decl.name);
-        bound_globals[id] = {port + next, PlaceOrder::host};
-        if (decl.content == GlobalContent::start) store_start_value(port + next, decl);
+        u8* host = game_memory_base + offsets[id];
+        bound_globals[id] = {host, PlaceOrder::host};
+        if (decl.content == GlobalContent::start) store_start_value(host, decl);
         if (decl.content == GlobalContent::initialised) initialised_unplaced++;
-        next += size;
         in_port++;
     }
     log_printf("places: %d given, %d in the port area (%u bytes), %d initialised with no place\n", given, in_port,
-               next - port_area_start, initialised_unplaced);
+               end - port_area_start, initialised_unplaced);
 }
 
 u8* global_element(GlobalId id, i32 index) {

@@ -11,7 +11,8 @@
 #pragma once
 
 #include "runtime/common.h"
-#include "runtime/game_memory.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/global_places.h"
 #include "versions/game_places.h"
 
 #include <algorithm>
@@ -29,11 +30,16 @@ struct BoundGlobal {
 };
 extern BoundGlobal bound_globals[global_count];
 
-// Binds the running build's places: checks them against the layout, lays the port area
-// out in declaration order with each global aligned to its element, writes the start
-// values and logs the counts. A fault in the places or a port area too small for the
-// globals is fatal. Needs game memory and the unpacked global data.
-void game_places_bind();
+// game_places_bind (runtime/system/global_places.h) checks the running build's places
+// against the layout, lays the port area out in declaration order with each global aligned
+// to its element, writes the start values and logs the counts. A fault in the places or a
+// port area too small for the globals is fatal. It needs game memory and the unpacked
+// global data.
+
+// Lays a build's port area out: offsets[id] (from game memory's start) for each global the
+// build does not place, 0 for the others. Returns the area's end, or 0 when the globals do
+// not fit (failed, when given, names the first that does not).
+u32 game_port_layout(const GamePlaces& build, u32* offsets, GlobalId* failed = nullptr);
 
 // The host address of element index of a global, or null (logged) outside its count or
 // before the places are bound.

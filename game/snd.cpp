@@ -1,8 +1,8 @@
 #include "game/snd.h"
 
 #include "game/main.h"
-#include "runtime/play.h"
-#include "runtime/sound_map.h"
+#include "runtime/disc/play.h"
+#include "runtime/audio/audio_device.h"
 
 void snd_stop_streams() {
     play_stop_path(g::music_file_path.get());

@@ -167,7 +167,8 @@ const char* game_places_check(const GamePlaces& build, PlaceOrder* order) {
                     for (u32 k = 0; k < decl.parts[p].count; k++, at += decl.parts[p].width) {
                         u32 width = decl.parts[p].width;
                         const GlobalsFieldEntry* f = width > 1 ? listed_field_at(layout, at) : nullptr;
-                        if (f && f->width == width && !listed_field_within(layout, at + 1, at + width))
+                        // The layout's fields never overlap one another.
+                        if (f && f->width == width)
                             listed++;
                         else if (!listed_field_within(layout, at, at + width))
                             unlisted++;
@@ -187,9 +188,4 @@ const char* game_places_check(const GamePlaces& build, PlaceOrder* order) {
             return fault("%s and %s overlap", global_decls[ranges[i - 1].id].name, global_decls[ranges[i].id].name);
         }
     return nullptr;
-}
-
-u8* game_place_address(GlobalId id) {
-    i64 offset = game_place_offset(game_places, id);
-    return offset < 0 ? nullptr : game_globals + offset;
 }

@@ -78,7 +78,10 @@ const char* game_places_check(const GamePlaces& build, PlaceOrder* order);
 
 // The running build's place of a global in game_globals, or null when it has none; needs
 // no binding (the runtime writes game_errno through it).
-u8* game_place_address(GlobalId id);
+inline u8* game_place_address(GlobalId id) {
+    i64 offset = game_place_offset(game_places, id);
+    return offset < 0 ? nullptr : game_globals + offset;
+}
 
 // The running build's constants.
 inline const BuildConstants& build_constants() { return game_places.constants; }

@@ -7,7 +7,7 @@
 #include "runtime/system/log.h"
 #include "runtime/system/os_services.h"
 #include "runtime/system/save_regions.h"
-#include "versions/globals_layout.h"
+#include "versions/game_places.h"
 
 #include <SDL3/SDL.h>
 #include <cerrno>
@@ -22,7 +22,6 @@ PathEntry path_table[path_count];
 
 namespace {
 
-constexpr int game_errno_field = 2697;
 constexpr int file_name_size = 320;
 
 // The host side of a saves file. A file opened for writing is a copy in the same folder
@@ -198,8 +197,8 @@ char* game_string(const char* text) {
 
 } // namespace
 
-i32 game_errno() { return load_i32(globals_field(game_errno_field)); }
-void set_game_errno(i32 value) { store_u32(globals_field(game_errno_field), static_cast<u32>(value)); }
+i32 game_errno() { return load_i32(game_place_address(global_game_errno)); }
+void set_game_errno(i32 value) { store_u32(game_place_address(global_game_errno), static_cast<u32>(value)); }
 
 void saves_folder_create() {
     host_call_enter();
