@@ -125,11 +125,13 @@ uint32_t sfx_bank_sector(const std::string& build) {
 }
 
 std::vector<GlobalFill> unplaced_globals(const GameData& game) {
-    std::vector<GlobalFill> all = game.globals;
+    // The names first: a test's own fill of one comes after and wins.
+    std::vector<GlobalFill> all;
     const char* names[] = {"main_file_name_0", "main_file_name_1", "main_file_name_2"};
-    for (int k = 0; k < 3; k++)
+    for (int k = 0; k < 3 && !game.unnamed; k++)
         all.push_back({names[k], std::vector<uint8_t>(game.main_names[k].begin(), game.main_names[k].end())});
-    all.push_back({"movie_file_name", std::vector<uint8_t>(game.movie_name.begin(), game.movie_name.end())});
+    if (!game.unnamed) all.push_back({"movie_file_name", std::vector<uint8_t>(game.movie_name.begin(), game.movie_name.end())});
+    all.insert(all.end(), game.globals.begin(), game.globals.end());
     InitRecord record;
     std::erase_if(all, [&](const GlobalFill& f) { return placed_global_record(game.build, f.name, f.bytes, &record); });
     return all;
@@ -158,13 +160,25 @@ Disc game_disc(const GameData& game) {
         main.push_back({at, first});
         main.push_back({at + record_length(first), one_part(room.map_only)});
     }
-    for (int k = 0; k < 3; k++)
-        if (std::find(game.missing_copies.begin(), game.missing_copies.end(), k) == game.missing_copies.end())
-            disc.files.push_back(record_file(game.main_names[k], main, game.main_directory_bytes));
-
     std::vector<PlacedRecord> movie = {{full_picture_sector, one_part(game.full_picture)},
                                        {tall_full_picture_sector, one_part(game.tall_full_picture)}};
     for (const auto& [record, part] : game.stills) movie.push_back({still_sector(record), one_part(part)});
+
+    if (game.unnamed) {
+        main.insert(main.end(), movie.begin(), movie.end());
+        disc.files.push_back(record_file("", main));
+        return disc;
+    }
+    auto has = [](const std::vector<int>& copies, int k) { return std::find(copies.begin(), copies.end(), k) != copies.end(); };
+    Part overflowing = game.base_data;
+    std::erase_if(overflowing, [](const Stream& s) { return s.channel == 4; });
+    overflowing.push_back(Stream{4, Kind::data, pattern(256 * data_bytes, 99)});
+    for (int k = 0; k < 3; k++) {
+        if (has(game.missing_copies, k)) continue;
+        std::vector<PlacedRecord> copy = main;
+        if (has(game.overflowing_copies, k)) copy[1].record = one_part(overflowing);
+        disc.files.push_back(record_file(game.main_names[k], copy, game.main_directory_bytes));
+    }
     disc.files.push_back(record_file(game.movie_name, movie));
     return disc;
 }
@@ -196,6 +210,9 @@ GameData sample_game(const std::string& build) {
     std::fill(room.first[0].bytes.begin(), room.first[0].bytes.begin() + 4, 0xFF);
     room.second = {data_stream(0, data_bytes, 26), data_stream(1, 3 * 1392, 27)};
     room.map_only = {data_stream(2, data_bytes, 28), data_stream(3, data_bytes, 29), data_stream(4, data_bytes, 30)};
+    // The second sprite data's second bank 1024 bytes on.
+    std::fill(room.map_only[1].bytes.begin() + 4, room.map_only[1].bytes.begin() + 12, 0);
+    room.map_only[1].bytes[6] = 4;
     game.rooms.push_back(room);
     set_global_values(game, "map_entries", {0, 40, 30, 0, 0});
 

@@ -86,9 +86,15 @@ struct GameData {
     std::vector<std::pair<int32_t, Part>> stills; // by record number
     Part full_picture, tall_full_picture;
     std::vector<GlobalFill> globals;
+    // Every file under the empty name, the name the program takes for each while the names
+    // have no known place (they read as zeros): the main data file and the movie file then
+    // are one file, which the shipped program finds. The faults below are not made then.
+    bool unnamed = false;
 
     // Faults on demand.
     std::vector<int> missing_copies;     // copies of the main data file left off the disc
+    std::vector<int> overflowing_copies; // copies whose base data's channel 4 runs to 256 sectors,
+                                         // more than any list takes
     uint32_t main_directory_bytes = 0;   // not 0: the main data files' directory size
     uint32_t image_sectors = 0;          // not 0: the image ends after that many sectors
 };
@@ -106,8 +112,8 @@ uint32_t sfx_bank_sector(const std::string& build);
 constexpr uint32_t full_picture_sector = 90000, tall_full_picture_sector = 96000;
 inline uint32_t still_sector(int32_t record) { return static_cast<uint32_t>(record - 1) * 1500; }
 
-// The globals that game_disc's module does not hold: the unplaced ones of GameData::globals
-// and the file names.
+// The globals that game_disc's module does not hold: the file names (unless unnamed), then
+// the unplaced ones of GameData::globals.
 std::vector<GlobalFill> unplaced_globals(const GameData& game);
 
 // The disc: the build's module with the placed globals, the main data file's copies and

@@ -3,8 +3,8 @@
 // The image holds a cdi_tivor module of that language's size (Dutch when none is given)
 // with empty global data, and each FILE from the host as a form 1 file named NAME. With
 // --game it holds the small sample game of tools/game_data.h instead (not for English):
-// the module with the placed globals it sets, the main data file's three copies and the
-// movie file.
+// the module with the placed globals it sets and the game's files under the empty name,
+// which the program takes for each of them while their names have no known place.
 #include "tools/disc_builder.h"
 #include "tools/game_data.h"
 
@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: the English version has no places for a game disc\n", argv[0]);
         return 2;
     }
-    fixture::Disc disc = game ? fixture::game_disc(fixture::sample_game(code)) : fixture::game_disc(code);
+    fixture::GameData sample = fixture::sample_game(code);
+    sample.unnamed = true;
+    fixture::Disc disc = game ? fixture::game_disc(sample) : fixture::game_disc(code);
     for (; next < argc; next++) {
         const char* equals = strchr(argv[next], '=');
         if (!equals) {

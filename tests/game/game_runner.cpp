@@ -62,6 +62,14 @@ void sleep_step() {
 
 u64 virtual_clock_ns() { return static_cast<u64>(virtual_ns.load()); }
 
+void watch_exit(int code) {
+    if (options.exit_allowed) return;
+    fprintf(stderr, "the game ended the program with code %d after %.3f ms of virtual time\n", code,
+            virtual_ns.load() / 1e6);
+    fflush(nullptr);
+    _exit(1);
+}
+
 void fixed_time_of_day(std::tm* local) {
     *local = {};
     local->tm_year = 95;
@@ -190,6 +198,7 @@ void game_runner_start(const GameRunnerOptions& given) {
     game_sleep_step = sleep_step;
     os_local_time = fixed_time_of_day;
     bumper_player_clock.now_ns = virtual_clock_ns;
+    runtime_exit_watch = watch_exit;
     if (options.before_start) options.before_start();
     program_start_game_thread();
     wait_for_the_game();

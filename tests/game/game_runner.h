@@ -37,6 +37,9 @@ struct GameRunnerOptions {
     std::function<void()> before_start;
     // Real time a game step may take before the test fails.
     i32 patience_ms = 10000;
+    // The game may end the program (a test in a child process); otherwise its ending fails
+    // the test at once, with exit code 1.
+    bool exit_allowed = false;
 };
 
 // Starts the game (once per process). Afterwards the game has run up to its first sleep.

@@ -2,6 +2,7 @@
 // input script, quick saves of the port area, and a game that never sleeps.
 #include "game/main.h"
 #include "game/not_built.h"
+#include "runtime/audio/sound_map.h"
 #include "runtime/input/controls.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/os_services.h"
@@ -92,6 +93,24 @@ TEST(GameRunner, TheInputScriptReachesThePointer) {
     EXPECT_EQ(game_runner_frame_checksums().size(), 12u);
 }
 
+std::atomic<i64> sound_signal_field{-1};
+
+// The memory sink plays at the stream's rate: a sound map of 2016 stereo frames at 18900 Hz
+// signals when 40 ms are left, in the tick after 66.7 ms.
+TEST(GameRunner, TheSoundSignalKeepsItsPace) {
+    start([] {
+        os_set_intercept([](i32 sig) {
+            if (sig == 307 && sound_signal_field < 0) sound_signal_field = game_runner_fields();
+        });
+        i32 slot = sound_map_create(0, 5, 18, nullptr);
+        SoundMapPlayStatus status = {0, 307};
+        sound_map_play(0, slot, &status);
+        for (;;) os_sleep_tick();
+    });
+    game_runner_run(10);
+    EXPECT_EQ(sound_signal_field.load(), 4);
+}
+
 TEST(GameRunner, APortGlobalSurvivesAQuickSaveAndLoad) {
     start([] {
         game_start();
@@ -115,7 +134,7 @@ TEST(GameRunner, AGameThatNeverSleepsFailsNamingTheTime) {
         [] {
             game_start();
             for (i32 i = 0; i < 40; i++) os_sleep_tick();
-            for (volatile u64 spin = 0;; spin = spin + 1) {
+            for (std::atomic<u64> spin = 0;; spin++) {
             }
         },
         300);

@@ -130,7 +130,9 @@ TEST_F(MainRoutine, ExitCodes) {
         EXPECT_EQ(g::room_reenter.get(), c.reenter);
         EXPECT_EQ(g::entered_from_map.get(), 0);
         EXPECT_EQ(std::memcmp(&loop.entry, &c.entry, sizeof(RoomEntry)), 0);
-        if (c.room_mode == 0 && c.d >= 0 && c.d <= 5) EXPECT_EQ(loop.exit_code, exit_to_map) << "to the map as for -1";
+        if (c.room_mode == 0 && c.d >= 0 && c.d <= 5) {
+            EXPECT_EQ(loop.exit_code, exit_to_map) << "to the map as for -1";
+        }
     }
     std::string log = read_file("tivor_port.log");
     EXPECT_NE(log.find("main: no exit row -5, to the map\n"), std::string::npos) << log;
