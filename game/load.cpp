@@ -1,8 +1,11 @@
 #include "game/load.h"
 
 #include "game/main.h"
-#include "game/not_built.h"
+#include "game/main_memory.h"
+#include "game/screen.h"
 #include "game/snd.h"
+#include "game/title.h"
+#include "game/ui.h"
 #include "runtime/additions/companion.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/helpers.h"
@@ -76,7 +79,8 @@ bool inside(u32 address, u32 size, u32 region, u32 region_size) {
 void bank_pictures(u32 data, u32 pictures, u32 first_slot) {
     const u8* bank = from_game_addr<u8>(data);
     for (i32 j = 0; j < frames_per_actor; j++)
-        g::effect_frame_pictures.set(static_cast<i32>(first_slot) + j, static_cast<i32>(data + pictures + load_be32(bank + 12 + 4 * j)));
+        g::effect_frame_pictures.set(static_cast<i32>(first_slot) + j,
+                                     static_cast<i32>(data + pictures + load_be32(bank + 12 + 4 * j)));
 }
 
 // The next sprite bank after the one at data: data + its two big-endian sizes at 4 and 8.
@@ -189,7 +193,8 @@ void load_play_block_setup() {
     g::play_video_channels.set(records + play_records_video);
     g::play_audio_channels.set(records + play_records_audio);
     g::play_data_channels.set(records + play_records_data);
-    for (i32 k = 0; k < play_list_count; k++) g::play_lists.set(k, records + play_records_lists + 28 * static_cast<u32>(k));
+    for (i32 k = 0; k < play_list_count; k++)
+        g::play_lists.set(k, records + play_records_lists + 28 * static_cast<u32>(k));
     load_clear_video_channels();
     load_clear_data_channels();
     clear_channels(audio_channels(), 16);
@@ -285,7 +290,8 @@ void load_room(i32 room, i32 from_map) {
                           res_addr(res_terrain_map), res_addr(res_palette_record)};
     // The map-only parts of a room entered from another room have no buffer: they stay.
     const u32 second[5] = {res_addr(res_sprite_data), a1, from_map ? res_addr(res_palette_record) : 0,
-                           from_map ? res_addr(res_room_sprites_2) : 0, from_map ? res_addr(res_frame_pointer_data) : 0};
+                           from_map ? res_addr(res_room_sprites_2) : 0,
+                           from_map ? res_addr(res_frame_pointer_data) : 0};
     g::load_failures.set(0);
     do {
         snd_stop_streams();
@@ -323,8 +329,8 @@ void load_room(i32 room, i32 from_map) {
     byteorder_fix_room_record();
     room_sprite_banks_setup(room);
     for (i32 bank = 1; bank <= 3; bank++)
-        std::memcpy(from_game_addr<u8>(g::frame_bank_table.get(bank)), from_game_addr<u8>(a1) + frame_bank_size * (bank - 1),
-                    frame_bank_size);
+        std::memcpy(from_game_addr<u8>(g::frame_bank_table.get(bank)),
+                    from_game_addr<u8>(a1) + frame_bank_size * (bank - 1), frame_bank_size);
     if (from_map) room_map_only_setup(room);
 }
 
@@ -385,7 +391,8 @@ void load_sfx_bank() {
             SoundNode node = g::snd_sfx_nodes.get(k);
             u8* list = load_list(k);
             store_u32(from_game_addr<u8>(audio_channels()) + 4 * k, to_game_addr(list));
-            load_play_list_fill(list, 0, 0, 0, 0, 0, node.data, static_cast<i32>(node.sectors), load_info_record_init(k), 0);
+            load_play_list_fill(list, 0, 0, 0, 0, 0, node.data, static_cast<i32>(node.sectors),
+                                load_info_record_init(k), 0);
         }
         play_from(g::main_file_path.get(), build_constants().sfx_bank_sector);
         wait_for_done();
@@ -404,7 +411,8 @@ void load_interface_graphics(u8* base) {
 
 void load_font_setup(u8* glyph_data) {
     u32 address = to_game_addr(glyph_data);
-    const i32 values[5] = {27, 416, static_cast<i32>(address), static_cast<i32>(address + 192), static_cast<i32>(address + 384)};
+    const i32 values[5] = {27, 416, static_cast<i32>(address), static_cast<i32>(address + 192),
+                           static_cast<i32>(address + 384)};
     for (i32 i = 0; i < 5; i++) g::font_descriptor.set(i, values[i]);
 }
 

@@ -1,118 +1,17 @@
-// The game's main routine and what it owns: the memory layout and the resource table, the
-// signal routine, the field wait that paces every screen, the random generator, the actor
-// pointer tables, the script table and the new-game defaults.
+// The game's main routine's own services: the field wait that paces every screen, the
+// random generator, the new-game defaults, the end of the program and the restart after the
+// ending. (main_game itself is in main_game.cpp, its main loop in main_loop.h, the memory
+// layout in main_memory.h.)
 #pragma once
 
-#include "game/places.h"
 #include "runtime/common.h"
 
-// Entries of the resource table (105 i32: addresses of the work regions, display table ids,
-// device paths and a few game values).
-enum ResourceEntry : i32 {
-    res_pad_buttons = 0,
-    res_script_table = 1, // 1..50: animation scripts 1..50
-    res_sfx_4 = 51,       // buffer of sound effect 4
-    res_sfx = 52,         // buffer of sound effects 0-3 and 5
-    res_actor_lines_b = 53,
-    res_actor_lines_a = 54,
-    res_terrain_kept_b = 55,
-    res_terrain_kept_a = 56,
-    res_palette_record = 57,
-    res_map_save_under = 58,
-    res_frame_bank_0 = 59,
-    res_hero_pictures = 60,
-    res_frame_pointer_data = 61,
-    res_actor_records = 62,
-    res_sprite_data = 63, // room or map sprite data; the map markers
-    res_effect_kinds = 64,
-    res_effect_spawn_list = 65,
-    res_frame_banks_4_5 = 66,
-    res_room_sprites_2 = 67, // sprite data of the room's second record
-    res_interface = 68,
-    res_line_offsets = 69,
-    res_object_records = 70,
-    res_sprite_bank_ids = 71,
-    res_script_block = 72,
-    res_frame_banks_1_3 = 73,
-    res_terrain_map = 74,
-    res_background_lines = 75,
-    res_plane_a_lines = 76,
-    res_current_room = 77,
-    res_music_track = 78,
-    res_plane_b_toggle = 79,
-    res_plane_a_shown = 80,
-    res_tall_display = 81,
-    res_tall_lines_b = 82,
-    res_tall_lines_a = 83,
-    res_head_lines_b = 84,
-    res_head_lines_a = 85,
-    res_lines_b1 = 86,
-    res_lines_b0 = 87,
-    res_lines_a1 = 88,
-    res_lines_a0 = 89,
-    res_field_table_b = 90,
-    res_field_table_a = 91,
-    res_audio_path = 92,
-    res_video_path = 93,
-    res_play_records = 94,
-    res_work_block = 95,
-    res_terrain_region = 96, // the terrain map and the room's other plane-B regions
-    res_still_picture = 97,
-    res_picture_b1 = 98,
-    res_background_picture = 99,
-    res_plane_b_block = 100,
-    res_play_area = 101,
-    res_picture_a1 = 102,
-    res_picture_a0 = 103,
-    res_plane_a_block = 104,
-};
-
-// The three blocks the memory lies in.
-constexpr u32 plane_a_block_size = 291872, plane_b_block_size = 317440, work_block_size = 130048;
-constexpr i32 script_count = 50;
-constexpr i32 actor_count = 21;
-constexpr i32 frames_per_actor = 24;
-constexpr u32 frame_bank_size = 1392;
-constexpr i32 room_count = 76;
-constexpr i32 map_music_track = 76;
-constexpr i32 exit_to_map = -1, exit_game_finished = -2, exit_game_over = 22, exit_continue = 23;
-
-inline i32 res(i32 entry) { return g::resource_table.get(entry); }
-inline void res_set(i32 entry, i32 value) { g::resource_table.set(entry, value); }
-inline u8* res_ptr(i32 entry) { return from_game_addr<u8>(static_cast<u32>(res(entry))); }
-inline void res_set_ptr(i32 entry, const void* p) { res_set(entry, static_cast<i32>(to_game_addr(p))); }
-
-// Never returns.
-void main_game();
-// The routine handed to os_set_intercept: runs on the main thread with the game suspended,
-// and only stores into globals and records (and re-arms the frame signal, silences the
-// sound at a trigger and hands other signals to the sound engine).
-void main_signal_intercept(i32 sig);
 // Returns after the next video field.
 void main_wait_field();
+// 0..65535.
 i32 main_random_next();
 void main_seed_random();
-void main_memory_layout();
-void main_actor_tables_setup();
-void main_script_table_setup();
-void main_line_offsets_setup();
-void main_frame_banks_layout();
 void main_new_game_items();
 void main_new_game_locations();
 [[noreturn]] void main_exit(i32 code);
 void main_restart_after_ending();
-
-// The main loop's state between rooms: the cells a room is entered with, the room before
-// and the exit code of the last room.
-struct MainLoop {
-    RoomEntry entry;
-    u8 previous_room;
-    i32 exit_code;
-};
-// What a room's exit code d leads to: the next room and its cells, a continue, a reload or
-// map mode.
-void main_room_exit(MainLoop* loop, i32 d);
-// Room mode once (a room loaded, run and left) and map mode once (the map until a place is
-// chosen).
-void main_room_mode(MainLoop* loop);
-void main_map_mode(MainLoop* loop);

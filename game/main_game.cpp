@@ -1,9 +1,18 @@
 // The game's main routine, alone in its file: a test that runs a body of its own on the game
 // thread defines main_game itself and leaves this file out of its link.
+#include "game/effect.h"
 #include "game/load.h"
 #include "game/main.h"
+#include "game/main_loop.h"
+#include "game/main_memory.h"
+#include "game/movie.h"
 #include "game/not_built.h"
+#include "game/pad.h"
+#include "game/player.h"
+#include "game/save.h"
+#include "game/screen.h"
 #include "game/snd.h"
+#include "game/title.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/signals.h"
 #include "runtime/system/os_services.h"

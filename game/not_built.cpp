@@ -1,7 +1,18 @@
 #include "game/not_built.h"
 
+#include "game/effect.h"
 #include "game/load.h"
-#include "game/main.h"
+#include "game/main_memory.h"
+#include "game/map.h"
+#include "game/movie.h"
+#include "game/pad.h"
+#include "game/player.h"
+#include "game/room.h"
+#include "game/save.h"
+#include "game/screen.h"
+#include "game/snd.h"
+#include "game/title.h"
+#include "game/ui.h"
 #include "runtime/system/log.h"
 #include "runtime/system/os_services.h"
 #include "runtime/disc/paths.h"
@@ -154,5 +165,7 @@ i32 map_select_location() {
     return 0;
 }
 void map_unhighlight_current() { count(map_unhighlight_current_); }
-void ui_draw_framed_box(u8* picture, i32 x0, i32 y0, i32 x1, i32 y1, i32 fill, i32 border) { count(ui_draw_framed_box_); }
+void ui_draw_framed_box(u8* picture, i32 x0, i32 y0, i32 x1, i32 y1, i32 fill, i32 border) {
+    count(ui_draw_framed_box_);
+}
 void ui_draw_text(i32 x, i32 y, const char* text, u8* picture) { count(ui_draw_text_); }

@@ -1,6 +1,6 @@
 #include "game/snd.h"
 
-#include "game/main.h"
+#include "game/main_memory.h"
 #include "runtime/disc/play.h"
 #include "runtime/audio/audio_device.h"
 

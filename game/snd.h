@@ -1,5 +1,5 @@
-// The sound engine's part that the rest of the game needs before the engine itself: the
-// stop of every stream that a load or a screen change makes, and the two volume forms.
+// Music, narration and sound effects. Built so far: the stop of every stream that a load or a
+// screen change makes and the two volume forms; not_built.cpp holds stand-ins for the rest.
 #pragma once
 
 #include "runtime/common.h"
@@ -10,3 +10,11 @@ void snd_stop_streams();
 // left and right apart.
 void snd_volume_mono(i32 level);
 void snd_volume_stereo(i32 level);
+
+// Loads the sound-effect bank (the stand-in does only that).
+void snd_engine_start();
+// The stand-in marks the play done.
+void snd_narration_play(i32 clip);
+void snd_music_fade_out();
+// The signal routine's part for every signal but 500-505.
+void snd_signal_dispatch(i32 sig);

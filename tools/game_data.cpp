@@ -25,7 +25,8 @@ std::vector<Sector> stream_sectors(const Stream& s) {
     std::vector<Sector> sectors;
     for (size_t at = 0; at < s.bytes.size(); at += size) {
         size_t end = std::min(s.bytes.size(), at + size);
-        sectors.push_back(sector(s.channel, submode, coding, std::vector<uint8_t>(s.bytes.begin() + at, s.bytes.begin() + end)));
+        sectors.push_back(
+            sector(s.channel, submode, coding, std::vector<uint8_t>(s.bytes.begin() + at, s.bytes.begin() + end)));
     }
     return sectors;
 }
@@ -59,7 +60,8 @@ File record_file(const std::string& name, const std::vector<PlacedRecord>& recor
     std::vector<std::pair<uint32_t, Sector>> placed;
     for (const PlacedRecord& r : records) {
         std::vector<Sector> sectors = record_sectors(r.record);
-        for (size_t i = 0; i < sectors.size(); i++) placed.emplace_back(r.sector + static_cast<uint32_t>(i), sectors[i]);
+        for (size_t i = 0; i < sectors.size(); i++)
+            placed.emplace_back(r.sector + static_cast<uint32_t>(i), sectors[i]);
     }
     File file = realtime_file(name, {}, placed);
     if (size) file.size = size;
@@ -115,7 +117,8 @@ void set_global_text(GameData& game, const std::string& name, const std::string&
 }
 
 uint32_t room_sector(const std::string& build, int32_t room) {
-    return static_cast<uint32_t>(places_of(build).constants.room_first_sector) + room_sectors * static_cast<uint32_t>(room);
+    return static_cast<uint32_t>(places_of(build).constants.room_first_sector) +
+           room_sectors * static_cast<uint32_t>(room);
 }
 uint32_t base_data_sector(const std::string& build) {
     return static_cast<uint32_t>(places_of(build).constants.base_data_sector);
@@ -130,7 +133,8 @@ std::vector<GlobalFill> unplaced_globals(const GameData& game) {
     const char* names[] = {"main_file_name_0", "main_file_name_1", "main_file_name_2"};
     for (int k = 0; k < 3 && !game.unnamed; k++)
         all.push_back({names[k], std::vector<uint8_t>(game.main_names[k].begin(), game.main_names[k].end())});
-    if (!game.unnamed) all.push_back({"movie_file_name", std::vector<uint8_t>(game.movie_name.begin(), game.movie_name.end())});
+    if (!game.unnamed)
+        all.push_back({"movie_file_name", std::vector<uint8_t>(game.movie_name.begin(), game.movie_name.end())});
     all.insert(all.end(), game.globals.begin(), game.globals.end());
     InitRecord record;
     std::erase_if(all, [&](const GlobalFill& f) { return placed_global_record(game.build, f.name, f.bytes, &record); });
@@ -169,7 +173,9 @@ Disc game_disc(const GameData& game) {
         disc.files.push_back(record_file("", main));
         return disc;
     }
-    auto has = [](const std::vector<int>& copies, int k) { return std::find(copies.begin(), copies.end(), k) != copies.end(); };
+    auto has = [](const std::vector<int>& copies, int k) {
+        return std::find(copies.begin(), copies.end(), k) != copies.end();
+    };
     Part overflowing = game.base_data;
     std::erase_if(overflowing, [](const Stream& s) { return s.channel == 4; });
     overflowing.push_back(Stream{4, Kind::data, pattern(256 * data_bytes, 99)});

@@ -144,7 +144,8 @@ const char* game_places_check(const GamePlaces& build, PlaceOrder* order) {
         if (start < 0) return fault("%s: no field %d in the layout", decl.name, place.value);
         if (start + global_bytes(id) > layout.size)
             return fault("%s: runs past the %u bytes of the global data", decl.name, layout.size);
-        if (decl.atomic && start % 4 != 0) return fault("%s: a signal word at %lld, not 4-aligned", decl.name, static_cast<long long>(start));
+        if (decl.atomic && start % 4 != 0)
+            return fault("%s: a signal word at %lld, not 4-aligned", decl.name, static_cast<long long>(start));
 
         if (place.kind == PlaceKind::field) {
             if (decl.part_count != 1 || decl.parts[0].width != decl.element_size || decl.element_size < 2)

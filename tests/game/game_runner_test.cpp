@@ -1,7 +1,9 @@
 // The runner itself, driving small game bodies: the field wait's pace, the 16 Hz alarm, the
 // input script, quick saves of the port area, and a game that never sleeps.
 #include "game/main.h"
-#include "game/not_built.h"
+#include "game/main_loop.h"
+#include "game/places.h"
+#include "game/screen.h"
 #include "runtime/audio/sound_map.h"
 #include "runtime/input/controls.h"
 #include "runtime/system/game_thread.h"

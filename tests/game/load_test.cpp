@@ -3,8 +3,10 @@
 // the loads (a file that did not open, a play ending with records left, the trigger race of
 // a late game, a play outliving its path, loads past a block, too many sprite banks).
 #include "game/load.h"
-#include "game/main.h"
+#include "game/main_loop.h"
+#include "game/main_memory.h"
 #include "game/not_built.h"
+#include "game/places.h"
 #include "runtime/disc/paths.h"
 #include "runtime/disc/play.h"
 #include "runtime/system/game_thread.h"
@@ -45,8 +47,10 @@ void blocks_with_guards() {
     res_set_ptr(res_plane_a_block, blocks[0]);
     res_set_ptr(res_plane_b_block, blocks[1]);
     res_set_ptr(res_work_block, blocks[2]);
-    const std::pair<i32, u32> plane_b[] = {
-        {res_background_picture, 0}, {res_picture_b1, 92160}, {res_still_picture, 184320}, {res_terrain_region, 276480}};
+    const std::pair<i32, u32> plane_b[] = {{res_background_picture, 0},
+                                           {res_picture_b1, 92160},
+                                           {res_still_picture, 184320},
+                                           {res_terrain_region, 276480}};
     for (auto [entry, offset] : plane_b) res_set_ptr(entry, blocks[1] + offset);
     const std::pair<i32, u32> plane_a[] = {{res_picture_a0, 0}, {res_picture_a1, 99872}, {res_play_area, 199712}};
     for (auto [entry, offset] : plane_a) res_set_ptr(entry, blocks[0] + offset);
@@ -106,8 +110,8 @@ Bytes host_words(Bytes bytes, u32 count) {
 
 struct BaseData {
     Bytes palette_a = pattern(520, 1), palette_b = pattern(520, 2), interface = pattern(25600, 3),
-          scripts = with_be32(pattern(2048, 4), {{8, 40}, {12, 3}, {16, 0}, {20, 5}, {24, 9}}), hero = pattern(24576, 5),
-          bank_0 = pattern(1392, 6);
+          scripts = with_be32(pattern(2048, 4), {{8, 40}, {12, 3}, {16, 0}, {20, 5}, {24, 9}}),
+          hero = pattern(24576, 5), bank_0 = pattern(1392, 6);
     fixture::Part part() const {
         return {{0, Kind::data, palette_a}, {1, Kind::data, palette_b}, {2, Kind::data, interface},
                 {3, Kind::data, scripts},   {4, Kind::data, hero},      {5, Kind::data, bank_0}};
@@ -197,7 +201,8 @@ void expect_room(const Room& room, bool from_map) {
         expect_bytes(res_ptr(res_room_sprites_2), room.room_sprites, 20480, "second sprite data");
         expect_bytes(res_ptr(res_frame_pointer_data), room.frame_pointer_data, 10240, "frame-pointer data");
         expect_bytes(res_ptr(res_frame_banks_4_5), room.palette_2, 1392, "frame bank 4");
-        u32 second = static_cast<u32>(res(res_room_sprites_2)), pointers = static_cast<u32>(res(res_frame_pointer_data));
+        u32 second = static_cast<u32>(res(res_room_sprites_2)),
+            pointers = static_cast<u32>(res(res_frame_pointer_data));
         u32 bank_4 = static_cast<u32>(res(res_frame_banks_4_5));
         for (u32 j = 0; j < 24; j++) {
             EXPECT_EQ(g::effect_frame_pictures.get(static_cast<i32>(j)), second + 156 + 100 + 8 * j);
@@ -254,7 +259,8 @@ TEST(Loads, TheRoomStaysWholeWithTheGameHeldBackAfterTheTrigger) {
     fixture::GameData game = empty_game();
     Room room;
     game.rooms = {room.data(3)};
-    run_load(game, [] { load_room(3, 1); }, [] { game_runner_hold_back([] { return g::play_trigger.get() != 0; }, 8); });
+    run_load(
+        game, [] { load_room(3, 1); }, [] { game_runner_hold_back([] { return g::play_trigger.get() != 0; }, 8); });
     expect_room(room, true);
     EXPECT_EQ(g::load_failures.get(), 0) << "loaded at the first go";
     EXPECT_EQ(game_runner_plays().size(), 1u);
@@ -284,7 +290,8 @@ TEST(Loads, ASpriteBankChainLeavingItsDataStops) {
     run_load(game, [] { load_room(3, 1); });
     EXPECT_EQ(g::room_sprite_banks.get(0).id, 7);
     EXPECT_EQ(g::room_sprite_banks.get(1).id, 0);
-    EXPECT_NE(read_file("tivor_port.log").find("room 3: sprite bank 2 lies outside the sprite data\n"), std::string::npos);
+    EXPECT_NE(read_file("tivor_port.log").find("room 3: sprite bank 2 lies outside the sprite data\n"),
+              std::string::npos);
 }
 
 // ---- Map screen, sound effects, pictures ---------------------------------------------------

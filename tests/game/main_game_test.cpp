@@ -1,7 +1,7 @@
 // The game's main routine with the stand-ins of the components not built yet: its loads in
 // order, round after round of map and room, its log, and the same run twice over.
-#include "game/main.h"
 #include "game/not_built.h"
+#include "game/places.h"
 #include "tests/game/game_runner.h"
 #include "tests/test_support.h"
 
@@ -54,7 +54,8 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"screen_open_and_create", "snd_engine_start", "room_run", "map_select_location", "ui_draw_text"}) {
+    for (const char* name :
+         {"screen_open_and_create", "snd_engine_start", "room_run", "map_select_location", "ui_draw_text"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
@@ -86,7 +87,8 @@ TEST(MainGame, RunsTheSameTwice) {
             game_runner_set_compose(true);
             game_runner_run(900);
             char line[64];
-            snprintf(line, sizeof line, "%016llx %016llx\n", static_cast<unsigned long long>(game_runner_state_checksum()),
+            snprintf(line, sizeof line, "%016llx %016llx\n",
+                     static_cast<unsigned long long>(game_runner_state_checksum()),
                      static_cast<unsigned long long>(game_runner_frame_checksums().back()));
             write_file("state" + std::to_string(run), line);
         });
@@ -122,7 +124,8 @@ TEST(MainGame, TheProgramWithoutItsDataFileShowsTheNoticeAndEnds) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     // The main data file's three copies and the movie file, each under the empty name.
     size_t opens = 0;
-    for (size_t at = run.log.find("open: no \n"); at != std::string::npos; at = run.log.find("open: no \n", at + 1)) opens++;
+    for (size_t at = run.log.find("open: no \n"); at != std::string::npos; at = run.log.find("open: no \n", at + 1))
+        opens++;
     EXPECT_EQ(opens, 4u) << run.log;
 }
 

@@ -3,7 +3,11 @@
 // the memory layout.
 #include "game/load.h"
 #include "game/main.h"
+#include "game/main_loop.h"
+#include "game/main_memory.h"
 #include "game/not_built.h"
+#include "game/places.h"
+#include "game/screen.h"
 #include "runtime/audio/audio_device.h"
 #include "runtime/disc/play.h"
 #include "runtime/system/global_places.h"
@@ -233,10 +237,13 @@ TEST_F(MainRoutine, Layout) {
         {res_sprite_data, 81920, res_work_block},       {res_frame_pointer_data, 11264, res_work_block},
         {res_palette_record, 2048, res_work_block},     {res_sfx, 32768, res_work_block},
     };
-    const std::pair<i32, i32> shared[] = {
-        {res_play_area, res_play_records}, {res_terrain_region, res_terrain_map}, {res_room_sprites_2, res_map_save_under}};
+    const std::pair<i32, i32> shared[] = {{res_play_area, res_play_records},
+                                          {res_terrain_region, res_terrain_map},
+                                          {res_room_sprites_2, res_map_save_under}};
     auto sizes = [](i32 block) {
-        return block == res_plane_a_block ? plane_a_block_size : block == res_plane_b_block ? plane_b_block_size : work_block_size;
+        return block == res_plane_a_block   ? plane_a_block_size
+               : block == res_plane_b_block ? plane_b_block_size
+                                            : work_block_size;
     };
     for (const Region& r : regions) {
         SCOPED_TRACE(r.entry);
@@ -248,7 +255,8 @@ TEST_F(MainRoutine, Layout) {
             u32 other_start = static_cast<u32>(res(other.entry));
             bool overlap = start < other_start + other.size && other_start < start + r.size;
             bool allowed = false;
-            for (auto [a, b] : shared) allowed |= (a == r.entry && b == other.entry) || (b == r.entry && a == other.entry);
+            for (auto [a, b] : shared)
+                allowed |= (a == r.entry && b == other.entry) || (b == r.entry && a == other.entry);
             EXPECT_EQ(overlap, allowed) << "with entry " << other.entry;
         }
     }

@@ -32,7 +32,8 @@ TEST_P(Places, GivenPlacesMatchTheLayout) {
     const GlobalsLayout& layout = *build.layout;
     EXPECT_EQ(game_place_offset(build, global_game_errno), GetParam().game_errno);
     EXPECT_EQ(layout.fields[2697].offset, GetParam().game_errno);
-    for (i32 k = 0; k < 4; k++) EXPECT_EQ(game_place_offset(build, global_jump_heights) + 4 * k, layout.fields[1936 + k].offset);
+    for (i32 k = 0; k < 4; k++)
+        EXPECT_EQ(game_place_offset(build, global_jump_heights) + 4 * k, layout.fields[1936 + k].offset);
     // The save data: 90 bytes, the size base (field 1999) and 5 colour bytes, 99 in a row.
     i64 save = game_place_offset(build, global_save_data);
     EXPECT_EQ(save, GetParam().save_data);
@@ -111,8 +112,8 @@ TEST_F(BoundPlaces, LogsItsCounts) {
     u32 offsets[global_count];
     u32 end = game_port_layout(game_places, offsets);
     char line[160];
-    snprintf(line, sizeof line, "places: %d given, %d in the port area (%u bytes), %d initialised with no place\n", given,
-             global_count - given, end - port_area_start, initialised);
+    snprintf(line, sizeof line, "places: %d given, %d in the port area (%u bytes), %d initialised with no place\n",
+             given, global_count - given, end - port_area_start, initialised);
     EXPECT_EQ(read_file("tivor_port.log"), line);
     EXPECT_EQ(given, 6);
 }
