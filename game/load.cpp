@@ -47,6 +47,19 @@ void route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32 want
 
 u32 res_addr(i32 entry) { return static_cast<u32>(res(entry)); }
 
+// The block for records and channel_mask with the video and data arrays, both cleared.
+void fill_block(i32 records, i32 channel_mask) {
+    load_play_block_fill(0, signal_play_status, records, channel_mask, 0, video_channels(), 0, data_channels());
+    load_clear_video_channels();
+    load_clear_data_channels();
+}
+
+// The start of every try of a load: the streams stopped, then the block.
+void begin_try(i32 records, i32 channel_mask) {
+    snd_stop_streams();
+    fill_block(records, channel_mask);
+}
+
 // Clears the flags the signal routine sets and starts the play at sector; a path that did
 // not open fails at once, as an aborted play does.
 void play_from(i32 path, i32 sector) {
@@ -251,10 +264,7 @@ void load_base_data() {
                             res_addr(res_hero_pictures), a1 + 4096};
     g::load_failures.set(0);
     do {
-        snd_stop_streams();
-        load_play_block_fill(0, signal_play_status, 1, 127, 0, video_channels(), 0, data_channels());
-        load_clear_video_channels();
-        load_clear_data_channels();
+        begin_try(1, 127);
         for (i32 k = 0; k < 6; k++) route(data_channels(), k, k, targets[k], data_sector_bytes, as_rule_capacity, true);
         play_from(g::main_file_path.get(), build_constants().base_data_sector);
         wait_for_done();
@@ -294,10 +304,7 @@ void load_room(i32 room, i32 from_map) {
                            from_map ? res_addr(res_frame_pointer_data) : 0};
     g::load_failures.set(0);
     do {
-        snd_stop_streams();
-        load_play_block_fill(0, signal_play_status, from_map ? 2 : 1, 31, 0, video_channels(), 0, data_channels());
-        load_clear_video_channels();
-        load_clear_data_channels();
+        begin_try(from_map ? 2 : 1, 31);
         for (i32 k = 0; k < 5; k++) {
             route(data_channels(), k, k, first[k], data_sector_bytes, as_rule_capacity, true);
             i32 capacity = second[k] ? load_capacity(second[k], data_sector_bytes, as_rule_capacity) : 0;
@@ -337,10 +344,7 @@ void load_room(i32 room, i32 from_map) {
 void load_map_screen(i32 unused) {
     g::load_failures.set(0);
     do {
-        snd_stop_streams();
-        load_play_block_fill(0, signal_play_status, 1, 3, 0, video_channels(), 0, data_channels());
-        load_clear_video_channels();
-        load_clear_data_channels();
+        begin_try(1, 3);
         route(data_channels(), 0, 0, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, true);
         route(video_channels(), 0, 1, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, true);
         route(video_channels(), 1, 2, res_addr(res_sprite_data), video_sector_bytes, as_rule_capacity, true);
@@ -353,10 +357,7 @@ void load_map_screen(i32 unused) {
 
 void load_still(i32 kind) {
     i32 record = kind == 0 ? 57 : kind == 1 ? 58 : 60;
-    snd_stop_streams();
-    load_play_block_fill(0, signal_play_status, 1, 2, 0, video_channels(), 0, data_channels());
-    load_clear_video_channels();
-    load_clear_data_channels();
+    begin_try(1, 2);
     u32 still = res_addr(res_still_picture);
     // Kinds 0 and 1 take exactly their sectors; kind 2 up to 255 as a rule, cut to its block.
     if (kind == 0 || kind == 1)
@@ -369,9 +370,7 @@ void load_still(i32 kind) {
 
 void load_full_picture() {
     play_stop_path(g::movie_file_path.get());
-    load_play_block_fill(0, signal_play_status, 1, 2, 0, video_channels(), 0, data_channels());
-    load_clear_video_channels();
-    load_clear_data_channels();
+    fill_block(1, 2);
     route(video_channels(), 1, 0, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, false);
     route(data_channels(), 1, 1, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, false);
     play_from(g::movie_file_path.get(), res(res_tall_display) ? tall_full_picture_sector : full_picture_sector);

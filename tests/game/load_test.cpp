@@ -308,12 +308,18 @@ TEST(Loads, MapScreen) {
     expect_guards();
 }
 
+// A bank of six sounds of these lengths in sectors, each as long as its node says.
+void load_sfx_bank_of(const u8 (&sectors)[6], fixture::GameData* game) {
+    *game = empty_game();
+    for (u8 k = 0; k < 6; k++) game->sfx_bank.push_back({k, Kind::audio, pattern(sectors[k] * 2304u, 40 + k)});
+    fixture::set_global(*game, "snd_sfx_node_sectors", Bytes(sectors, sectors + 6));
+    run_load(*game, load_sfx_bank);
+}
+
 TEST(Loads, SoundEffectBank) {
-    fixture::GameData game = empty_game();
+    fixture::GameData game;
     const u8 sectors[6] = {2, 3, 1, 4, 2, 2};
-    for (u8 k = 0; k < 6; k++) game.sfx_bank.push_back({k, Kind::audio, pattern(sectors[k] * 2304u, 40 + k)});
-    fixture::set_global(game, "snd_sfx_node_sectors", Bytes(sectors, sectors + 6));
-    run_load(game, load_sfx_bank);
+    load_sfx_bank_of(sectors, &game);
     u32 shared = static_cast<u32>(res(res_sfx));
     const u32 starts[6] = {shared, shared + 2 * 2304, shared + 5 * 2304, shared + 6 * 2304,
                            static_cast<u32>(res(res_sfx_4)), shared + 10 * 2304};
@@ -331,11 +337,9 @@ TEST(Loads, SoundEffectBank) {
 }
 
 TEST(Loads, SoundEffectsPastTheirBuffersAreCut) {
-    fixture::GameData game = empty_game();
+    fixture::GameData game;
     const u8 sectors[6] = {15, 0, 0, 0, 5, 5};
-    for (u8 k = 0; k < 6; k++) game.sfx_bank.push_back({k, Kind::audio, pattern(sectors[k] * 2304u, 40 + k)});
-    fixture::set_global(game, "snd_sfx_node_sectors", Bytes(sectors, sectors + 6));
-    run_load(game, load_sfx_bank);
+    load_sfx_bank_of(sectors, &game);
     EXPECT_EQ(g::snd_sfx_nodes.get(0).sectors, 14u);
     EXPECT_EQ(g::snd_sfx_nodes.get(4).sectors, 4u);
     EXPECT_EQ(g::snd_sfx_nodes.get(5).sectors, 0u);
