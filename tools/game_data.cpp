@@ -83,10 +83,14 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 std::vector<uint8_t> global_value_bytes(const std::string& name, const std::vector<int64_t>& values) {
     int32_t id = global_id_of(name.c_str());
     if (id < 0) throw std::invalid_argument("no global " + name);
-    uint32_t width = global_decls[id].element_size;
+    // The widths of one element's scalars in order; the values go to them in turn.
+    const GlobalDecl& decl = global_decls[id];
+    std::vector<uint32_t> widths;
+    for (uint32_t p = 0; p < decl.part_count; p++) widths.insert(widths.end(), decl.parts[p].count, decl.parts[p].width);
     std::vector<uint8_t> bytes;
-    for (int64_t v : values)
-        for (uint32_t b = width; b-- > 0;) bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b)));
+    for (size_t i = 0; i < values.size(); i++)
+        for (uint32_t b = widths[i % widths.size()]; b-- > 0;)
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(values[i]) >> (8 * b)));
     return bytes;
 }
 

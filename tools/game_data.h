@@ -53,7 +53,7 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed);
 // ---- The module's global data ------------------------------------------------------------
 
 // The big-endian bytes of a global's elements, as the game's data holds them: each value in
-// its element's width (for globals of numbers).
+// the width of the scalar it fills (a record's fields in turn).
 std::vector<uint8_t> global_value_bytes(const std::string& name, const std::vector<int64_t>& values);
 // An init record that fills the named global with bytes (big-endian element bytes, at most
 // the global's size) where the build places it. False when the build gives it no place or

@@ -1,4 +1,5 @@
-// The German build's record.
+// The German build's records: the layout of its global data and the places of the game's
+// globals in it.
 #include "versions/game_places.h"
 #include "versions/globals_layout.h"
 

@@ -169,6 +169,9 @@ TEST(PlacedGlobals, TheModuleFillsThem) {
     char text[11];
     g::continue_prompt_text.text(text, sizeof text);
     EXPECT_STREQ(text, "Verder?");
+    // A record's values fill its fields in turn, each in its width.
+    EXPECT_EQ(fixture::global_value_bytes("room_sprite_banks", {1, -2}),
+              (std::vector<uint8_t>{0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE}));
     fixture::InitRecord record;
     EXPECT_FALSE(fixture::placed_global_record("nl", "room_exits", {1, 2}, &record)) << "no place";
     EXPECT_FALSE(fixture::placed_global_record("nl", "jump_heights", std::vector<uint8_t>(17), &record)) << "too long";
