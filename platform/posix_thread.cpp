@@ -19,8 +19,9 @@
 extern "C" void platform_stack_call(PlatformContext* saved, void* stack_top, void (*run)(void*), void* arg);
 
 // A suspension is a generation number: the main side asks for generation g (wanted), the
-// thread's handler answers that it has stopped for g, and waits until g is released. A
-// signal that arrives after its generation was given up finds it released and returns.
+// thread's handler answers that it has stopped for g, and waits until g (or a later one) is
+// released. A signal that arrives after its generation was given up finds it released and
+// returns.
 struct PlatformThread {
     pthread_t handle;
     void* stack_low;
@@ -67,18 +68,21 @@ void futex_wake(std::atomic<uint32_t>* word) {
     syscall(SYS_futex, futex_word(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-// Waits until word holds value, spinning for spin_ns and then sleeping in the kernel; false
-// when timeout_ns (negative: none) passed first.
+// Generations only grow: one has reached g when it is g or later, counted round the wrap.
+bool reached(uint32_t generation, uint32_t g) { return static_cast<int32_t>(generation - g) >= 0; }
+
+// Waits until the generation in word has reached value, spinning for spin_ns and then
+// sleeping in the kernel; false when timeout_ns (negative: none) passed first.
 bool wait_for(std::atomic<uint32_t>* word, uint32_t value, int64_t spin_ns, int64_t timeout_ns) {
     int64_t start = monotonic_ns();
     for (int i = 0;; i++) {
-        if (word->load(std::memory_order_acquire) == value) return true;
+        if (reached(word->load(std::memory_order_acquire), value)) return true;
         _mm_pause();
         if ((i & 63) == 63 && monotonic_ns() - start >= spin_ns) break;
     }
     for (;;) {
         uint32_t seen = word->load(std::memory_order_acquire);
-        if (seen == value) return true;
+        if (reached(seen, value)) return true;
         int64_t left = -1;
         if (timeout_ns >= 0) {
             left = timeout_ns - (monotonic_ns() - start);
@@ -95,9 +99,11 @@ void on_suspend(int, siginfo_t*, void*) {
     if (!thread) return;
     int saved_errno = errno;
     uint32_t generation = thread->wanted.load(std::memory_order_acquire);
-    if (thread->released.load(std::memory_order_acquire) != generation) {
+    if (!reached(thread->released.load(std::memory_order_acquire), generation)) {
         thread->stopped.store(generation, std::memory_order_release);
         futex_wake(&thread->stopped);
+        // Reached, not equal: a thread that ran too late to see its own release may find a
+        // later generation released already (a suspension given up meanwhile), and goes on.
         wait_for(&thread->released, generation, release_spin_ns, -1);
     }
     errno = saved_errno;

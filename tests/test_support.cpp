@@ -1,6 +1,8 @@
 #include "tests/test_support.h"
 
 #include "runtime/disc/disc_image.h"
+#include "runtime/system/game_memory.h"
+#include "runtime/system/game_thread.h"
 #include "runtime/system/signals.h"
 
 #include <cerrno>
@@ -86,6 +88,42 @@ bool file_exists(const std::string& path) {
 }
 
 bool mount_disc(const fixture::Disc& disc) { return fixture::write_image(disc, "disc.bin") && disc_image_mount("disc.bin"); }
+
+namespace {
+
+constexpr long watch_margin = 16;
+std::vector<uint8_t> watched;
+
+// The watched bytes, the guard page (which cannot be read) taken as zeros.
+std::vector<uint8_t> stack_block_copy() {
+    std::vector<uint8_t> copy;
+    for (long i = -watch_margin; i < long{game_stack_size} + watch_margin; i++) {
+        const u8* p = game_stack_block + i;
+        copy.push_back(p >= game_stack_guard && p < game_stack_guard + game_stack_guard_size ? 0 : *p);
+    }
+    return copy;
+}
+
+} // namespace
+
+uint8_t* stack_block_watch() {
+    if (!game_stack_block) {
+        game_stack_create();
+        for (u32 i = 0; i < game_stack_size; i++) {
+            u8* p = game_stack_block + i;
+            if (p < game_stack_guard || p >= game_stack_guard + game_stack_guard_size) *p = static_cast<u8>(i * 7 + 3);
+        }
+    }
+    watched = stack_block_copy();
+    return game_stack_block;
+}
+
+std::optional<long> stack_block_first_change() {
+    std::vector<uint8_t> now = stack_block_copy();
+    for (size_t i = 0; i < now.size(); i++)
+        if (now[i] != watched[i]) return static_cast<long>(i) - watch_margin;
+    return std::nullopt;
+}
 
 std::vector<int32_t> take_queued_signals() {
     std::lock_guard<std::mutex> hold(signal_queue_lock);

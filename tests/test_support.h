@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,14 @@ bool eventually(Condition condition) {
     }
     return true;
 }
+
+// Watches the game thread's stack block, made here (in game memory, which must exist) when
+// there is none yet. The first call fills the block, all but its guard page, with a pattern;
+// every call takes a copy of it and of the 16 bytes on each side. Returns the block.
+uint8_t* stack_block_watch();
+// The first byte of the watched bytes that no longer holds what the last watch copied, as
+// an offset from the block's start; none when every byte does.
+std::optional<long> stack_block_first_change();
 
 // The signals queued for the game and not yet delivered, oldest first; the queue is emptied.
 std::vector<int32_t> take_queued_signals();

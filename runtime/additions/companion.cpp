@@ -45,7 +45,7 @@ bool hero_pictures(HeroPictures* hero) {
     hero->table = from_game_addr<u8>(load_u32(g.frame_bank_table));
     hero->frames = g.frame_picture_table;
     hero->current = g.actor_frame_picture;
-    return game_memory_contains(hero->bank, sprite_bank_bytes) && game_memory_contains(hero->table, frame_bank_bytes);
+    return game_memory_usable(hero->bank, sprite_bank_bytes) && game_memory_usable(hero->table, frame_bank_bytes);
 }
 
 bool companion_bank_valid(const u8* bank) {

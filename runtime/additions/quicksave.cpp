@@ -27,6 +27,7 @@
 #include <link.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <vector>
 
 void quicksave_register_runtime_regions() {
     video_register_save_regions();
@@ -321,13 +322,22 @@ bool write_snapshot(const char* path) {
 }
 
 // The blocks after the context, in file order, each decoded into destination (or only
-// checked, when decode is false). 1 when all were whole; *cursor is then past the last one.
+// checked, when decode is false: a region with a check of its own is decoded aside for it).
+// 1 when all were whole and fit; *cursor is then past the last one.
 bool read_blocks(const u8** cursor, const u8* end, bool decode) {
     if (!quicksave_read_block(cursor, end, decode ? game_globals : nullptr, globals_block_size())) return false;
-    for (i32 i = 0; i < save_region_count; i++)
-        if (!quicksave_read_block(cursor, end, decode ? static_cast<u8*>(save_regions[i].start) : nullptr,
-                                  static_cast<size_t>(save_regions[i].size)))
-            return false;
+    std::vector<u8> aside;
+    for (i32 i = 0; i < save_region_count; i++) {
+        const SaveRegion& region = save_regions[i];
+        size_t size = static_cast<size_t>(region.size);
+        u8* destination = decode ? static_cast<u8*>(region.start) : nullptr;
+        if (!decode && region.check) {
+            aside.assign(size, 0);
+            destination = aside.data();
+        }
+        if (!quicksave_read_block(cursor, end, destination, size)) return false;
+        if (!decode && region.check && !region.check(destination)) return false;
+    }
     return quicksave_read_block(cursor, end, decode ? game_memory_base : nullptr, game_memory_size, guard_hole());
 }
 

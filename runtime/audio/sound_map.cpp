@@ -56,10 +56,11 @@ void mix_frames(i16* frames, i32 count, i32 music, i32 effects, float ll, float 
 
 bool slot_in_use(i32 slot) { return slot >= 1 && slot < sound_map_slot_count && sound_map_slots[slot].in_use; }
 
-// The groups to decode: never past the end of game memory, whatever the descriptor says.
+// The groups to decode: never past the end of game memory nor into the game stack's block,
+// whatever the descriptor says.
 i32 groups_in_memory(const u8* buffer, i32 groups) {
-    if (groups <= 0 || !game_memory_contains(buffer, 1)) return 0;
-    size_t room = static_cast<size_t>(game_memory_base + game_memory_size - buffer) / adpcm_group_bytes;
+    if (groups <= 0) return 0;
+    size_t room = game_memory_usable_bytes(buffer) / adpcm_group_bytes;
     return static_cast<size_t>(groups) < room ? groups : static_cast<i32>(room);
 }
 

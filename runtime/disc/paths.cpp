@@ -6,10 +6,12 @@
 #include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
 #include "runtime/system/os_services.h"
+#include "runtime/system/safe_file.h"
 #include "runtime/system/save_regions.h"
 #include "versions/game_places.h"
 
 #include <SDL3/SDL.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
@@ -24,12 +26,15 @@ namespace {
 
 constexpr int file_name_size = 320;
 
-// The host side of a saves file. A file opened for writing is a copy in the same folder
-// until path_close renames it over the real one, so a crash or a kill in between leaves the
-// old file whole.
+// The host side of a saves file. Changes go to a copy in the same folder, made at the first
+// write, until path_close renames it over the real file: a crash, a kill or a full disk in
+// between leaves the old file whole, and an open that only reads needs no room and rewrites
+// nothing.
 struct PathStream {
     FILE* file;
-    char copy[file_name_size];   // empty when the file itself is open (for reading)
+    bool writable; // opened for writing: the first write moves the stream onto a copy
+    bool failed;   // a write did not reach the copy: the close keeps the old file
+    char copy[file_name_size];   // empty while the file itself is open
     char target[file_name_size];
 };
 
@@ -74,61 +79,66 @@ FILE* create_copy(const char* target, char* copy) {
     return file;
 }
 
-// Copies the existing target into a new copy, positioned at its start; null (and no copy
-// left behind) when the target can't be read or the copy can't be written.
-FILE* open_copy(const char* target, char* copy) {
-    FILE* source = fopen(target, "rbe");
-    if (!source) return nullptr;
-    FILE* file = create_copy(target, copy);
-    bool ok = file != nullptr;
+// The first write to a file opened for writing: the file's contents go into a new copy,
+// which takes the file's place in the stream at the same position. False, with no copy
+// left behind and the file itself still open, when the copy can't be made.
+bool start_copy(PathStream* stream) {
+    long place = ftell(stream->file);
+    char copy[file_name_size];
+    FILE* file = place >= 0 ? create_copy(stream->target, copy) : nullptr;
+    if (!file) return false;
+    bool ok = fseek(stream->file, 0, SEEK_SET) == 0;
     char block[8192];
     while (ok) {
-        size_t n = fread(block, 1, sizeof block, source);
+        size_t n = fread(block, 1, sizeof block, stream->file);
         if (n == 0) {
-            ok = !ferror(source);
+            ok = !ferror(stream->file);
             break;
         }
         ok = fwrite(block, 1, n, file) == n;
     }
-    fclose(source);
-    ok = ok && fflush(file) == 0 && fseek(file, 0, SEEK_SET) == 0;
-    if (!ok && file) {
+    ok = ok && fflush(file) == 0 && fseek(file, place, SEEK_SET) == 0;
+    if (!ok) {
         fclose(file);
         remove(copy);
-        return nullptr;
+        fseek(stream->file, place, SEEK_SET);
+        return false;
     }
-    return file;
+    fclose(stream->file);
+    stream->file = file;
+    std::memcpy(stream->copy, copy, sizeof copy);
+    return true;
 }
 
-// Opens a saves file ("saves" and the name's last component) into stream: for writing
-// through a copy (empty when create, else the file's contents), else the file itself for
-// reading. False when that can't be done; nothing is created then.
+// Opens a saves file ("saves" and the name's last component) into stream: a new empty copy
+// when create, else the file itself, which a write then turns into a copy when write.
+// False when that can't be done; nothing is created then.
 bool open_saves_file(const char* name, bool write, bool create, PathStream* stream) {
     *stream = {};
     if (!saves_file_name(name, stream->target)) return false;
+    stream->writable = write || create;
     host_call_enter();
     saves_folder_create();
     if (create)
         stream->file = create_copy(stream->target, stream->copy);
-    else if (write)
-        stream->file = open_copy(stream->target, stream->copy);
     else
         stream->file = fopen(stream->target, "rbe");
     host_call_leave();
     return stream->file != nullptr;
 }
 
-// Closes a stream; a copy is made durable and renamed over its target. False when any step
-// failed, in which case the target keeps its old contents.
+// Closes a stream; a copy whose every write succeeded is made durable and renamed over its
+// target. False when a write or any step of that failed, in which case the target keeps its
+// old contents.
 bool close_stream(PathStream* stream, bool keep_changes) {
     if (!stream->file) return true;
     host_call_enter();
-    bool ok = true;
-    if (stream->copy[0] && keep_changes) ok = platform_sync_file(stream->file);
-    ok = fclose(stream->file) == 0 && ok;
-    if (stream->copy[0]) {
-        if (keep_changes && ok) ok = platform_replace_file(stream->copy, stream->target);
-        if (!keep_changes || !ok) remove(stream->copy);
+    bool ok = !stream->failed;
+    if (stream->copy[0] && keep_changes && ok) {
+        ok = safe_file_put_in_place(stream->file, stream->copy, stream->target);
+    } else {
+        ok = fclose(stream->file) == 0 && ok;
+        if (stream->copy[0]) remove(stream->copy);
     }
     host_call_leave();
     *stream = {};
@@ -277,13 +287,20 @@ i32 path_read(i32 path, void* buffer, i32 count) {
 i32 path_write(i32 path, const void* buffer, i32 count) {
     PathEntry* entry = path_entry(path);
     if (!entry || count < 0) return bad_path();
-    FILE* file = stream_of(entry);
-    if (!file) return count;
+    if (!stream_of(entry)) return count;
+    PathStream* stream = &path_streams[path];
+    // Opened for reading only, or nothing to write: nothing is written.
+    if (!stream->writable || count == 0) return 0;
     host_call_enter();
-    size_t n = fwrite(buffer, 1, static_cast<size_t>(count), file);
-    fflush(file);
+    bool written = !stream->failed && (stream->copy[0] || start_copy(stream)) &&
+                   fwrite(buffer, 1, static_cast<size_t>(count), stream->file) == static_cast<size_t>(count) &&
+                   fflush(stream->file) == 0;
     host_call_leave();
-    return static_cast<i32>(n);
+    if (written) return count;
+    // The file lacks these bytes now, whatever later writes do: its close keeps the old one.
+    stream->failed = true;
+    set_game_errno(error_not_found);
+    return -1;
 }
 
 i32 path_seek(i32 path, i32 offset, i32 whence) {
@@ -332,9 +349,53 @@ const char* path_name(i32 path) {
     return entry ? entry->name : "";
 }
 
+namespace {
+
+// The path table as a quick save holds it: the names end inside their entries, and no
+// position lies before the start of its file.
+bool path_table_fits(const u8* bytes) {
+    for (int i = 0; i < path_count; i++) {
+        PathEntry entry;
+        std::memcpy(&entry, bytes + i * sizeof entry, sizeof entry);
+        if (entry.kind != path_free && (!std::memchr(entry.name, 0, sizeof entry.name) || entry.position < 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void path_alarm_register_save() {
-    quicksave_add_region(path_table, sizeof path_table);
-    quicksave_add_region(alarm_table, sizeof alarm_table);
+    quicksave_add_region(path_table, sizeof path_table, path_table_fits);
+    quicksave_add_region(alarm_table, sizeof alarm_table, alarm_table_fits);
+}
+
+namespace {
+
+// A copy as create_copy names it: ".", the file's name, ".", six letters or digits.
+bool is_copy_name(const char* name) {
+    size_t n = std::strlen(name);
+    if (n < 9 || name[0] != '.' || name[n - 7] != '.') return false;
+    for (size_t i = n - 6; i < n; i++)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+bool remove_if_stale(const char* name, void*) {
+    char copy[file_name_size];
+    if (!is_copy_name(name) || snprintf(copy, sizeof copy, "saves/%s", name) >= file_name_size) return true;
+    for (const PathStream& stream : path_streams)
+        if (std::strcmp(stream.copy, copy) == 0) return true;
+    if (remove(copy) == 0) log_printf("saves: removed %s, a copy that an earlier run left unfinished\n", copy);
+    return true;
+}
+
+} // namespace
+
+void path_remove_stale_copies() {
+    host_call_enter();
+    platform_list_files("saves", "", remove_if_stale, nullptr);
+    host_call_leave();
 }
 
 void path_forget_saves_files() {

@@ -66,6 +66,9 @@ const char* path_name(i32 path);
 void saves_folder_create();
 // Start-up: the path table and the alarm table become quick-save regions.
 void path_alarm_register_save();
+// Start-up: removes the copies of saves files (".NAME.XXXXXX" in "saves") that a run ended
+// by a kill or a crash left behind, logging each; those of paths open now stay.
+void path_remove_stale_copies();
 // Quick load: the restored table's non-volatile paths belong to another moment; they are
 // freed, and the streams open now are closed, their unfinished changes dropped.
 void path_forget_saves_files();

@@ -30,14 +30,13 @@ void add_status(u8* block, u16 bits) {
 void send_block_signal(const u8* block) { signal_queue_push(load_i16(block + play_block_signal)); }
 
 // The game's records and buffers lie in game memory or in its global-data block; a copy
-// never lands outside them, whatever the counts in a list say.
+// never lands outside them nor in the game stack's block, whatever the counts in a list say.
 bool game_can_hold(i64 address, i64 size) {
-    auto inside = [&](const u8* start, i64 length) {
-        i64 base = static_cast<i64>(reinterpret_cast<uintptr_t>(start));
-        return start && address >= base && size <= length && address - base <= length - size;
-    };
-    return inside(game_memory_base, game_memory_size) ||
-           inside(game_globals, i64{globals_layout.size} + globals_spare_bytes);
+    i64 globals = static_cast<i64>(reinterpret_cast<uintptr_t>(game_globals));
+    i64 globals_bytes = i64{globals_layout.size} + globals_spare_bytes;
+    const void* at = reinterpret_cast<const void*>(static_cast<uintptr_t>(address));
+    return game_memory_usable(at, static_cast<size_t>(size)) ||
+           (address >= globals && size <= globals_bytes && address - globals <= globals_bytes - size);
 }
 
 void end_play(PlaySlot* slot, i32 report) {
@@ -53,10 +52,11 @@ bool name_has(i32 path, const char* word) { return std::strstr(path_name(path), 
 } // namespace
 
 void play_list_append(u32 lists, i32 index, const u8* source, i32 length) {
-    if (!lists) return;
-    u8* entry = from_game_addr<u8>(lists) + 4 * index;
+    i64 entry_address = i64{lists} + 4 * index;
+    if (!lists || !game_can_hold(entry_address, 4)) return;
+    u8* entry = from_game_addr<u8>(static_cast<u32>(entry_address));
     u32 list_address = load_u32(entry);
-    if (!list_address) return;
+    if (!list_address || !game_can_hold(list_address, play_list_size)) return;
     u8* list = from_game_addr<u8>(list_address);
     u32 buffer = load_u32(list + play_list_buffer);
     i32 capacity = load_i32(list + play_list_capacity);
@@ -205,6 +205,21 @@ void play_pump() {
     }
 }
 
-void play_register_save() { quicksave_add_region(play_slots, sizeof play_slots); }
+namespace {
+
+// The play slots as a quick save holds them: each running play's control block lies where
+// the game's records do.
+bool play_slots_fit(const u8* bytes) {
+    for (int i = 0; i < play_slot_count; i++) {
+        PlaySlot slot;
+        std::memcpy(&slot, bytes + i * sizeof slot, sizeof slot);
+        if (slot.active && !game_can_hold(slot.block, play_block_size)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void play_register_save() { quicksave_add_region(play_slots, sizeof play_slots, play_slots_fit); }
 
 void play_clear_audio() { cd_audio_clear(); }

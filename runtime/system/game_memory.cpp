@@ -4,6 +4,7 @@
 #include "runtime/system/log.h"
 
 u8* game_memory_base;
+u32 game_stack_block_offset, game_stack_block_length;
 
 namespace {
 
@@ -39,6 +40,11 @@ void game_memory_create() {
     HeapBlockHeader* first = header_at(game_memory_base + game_memory_heap_offset);
     first->size = game_memory_size - game_memory_heap_offset - 16;
     first->used = 0;
+}
+
+void game_memory_set_stack_block(const u8* block, u32 size) {
+    game_stack_block_offset = static_cast<u32>(block - game_memory_base);
+    game_stack_block_length = size;
 }
 
 void* mem_alloc(u32 size) {

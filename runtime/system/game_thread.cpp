@@ -24,6 +24,7 @@ void game_stack_create() {
     game_stack_guard = reinterpret_cast<u8*>(guard);
     platform_protect(game_stack_guard, game_stack_guard_size, false);
     platform_set_stack_guard(guard, guard + game_stack_guard_size);
+    game_memory_set_stack_block(game_stack_block, game_stack_size);
 }
 
 void game_thread_start() {

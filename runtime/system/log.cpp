@@ -57,9 +57,12 @@ void runtime_exit(int code) {
 
 namespace {
 
-// The crash report is written without stdio: the fault may have struck inside it.
+constexpr int callers_max = 24;
+
+// The crash report is written without stdio: the fault may have struck inside it. The
+// longest line is the callers': "callers:", 24 times a space and up to 16 digits, "\n".
 struct RawLine {
-    char text[256];
+    char text[8 + callers_max * 17 + 1];
     size_t length = 0;
 
     void add(const char* s) {
@@ -96,7 +99,7 @@ void crash_handler(const CrashReport* report) {
 
         line.add("callers:");
         uintptr_t frame = report->frame_pointer;
-        for (int count = 0; count < 24 && frame != 0 && platform_readable(frame, 16); count++) {
+        for (int count = 0; count < callers_max && frame != 0 && platform_readable(frame, 16); count++) {
             const uintptr_t* words = reinterpret_cast<const uintptr_t*>(frame);
             line.add(" ");
             line.add_hex(words[1], 8);

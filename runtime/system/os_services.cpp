@@ -6,7 +6,9 @@
 #include "runtime/system/signals.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
+#include <immintrin.h>
 
 AlarmSlot alarm_table[alarm_count];
 
@@ -106,12 +108,42 @@ i32 alarm_start_cycle(i32 signal, u32 interval) {
 }
 
 void alarm_delete(i32 id) {
-    if (id >= 1 && id <= alarm_count) alarm_table[id - 1].active = 0;
+    if (id < 1 || id > alarm_count) return;
+    // A slot that the tick is counting down is waited for: once this returns, the tick
+    // neither writes into the slot (a new alarm may take it) nor sends the old signal.
+    std::atomic<i32>& active = alarm_table[id - 1].active;
+    for (i32 seen = active.load();;) {
+        if (seen == alarm_ticking) {
+            _mm_pause();
+            seen = active.load();
+        } else if (seen == 0 || active.compare_exchange_weak(seen, 0)) {
+            return;
+        }
+    }
+}
+
+bool alarm_table_fits(const u8* bytes) {
+    // The shortest period comes from 1/256 s intervals, the longest from 1/100 s ones.
+    constexpr double shortest = 1.0 / 256, longest = 0x7FFFFFFF / 100.0;
+    static_assert(offsetof(AlarmSlot, period) == 8 && offsetof(AlarmSlot, remaining) == 16);
+    for (int i = 0; i < alarm_count; i++) {
+        const u8* slot = bytes + i * sizeof(AlarmSlot);
+        i32 active = load_i32(slot + offsetof(AlarmSlot, active));
+        double period, remaining;
+        std::memcpy(&period, slot + offsetof(AlarmSlot, period), sizeof period);
+        std::memcpy(&remaining, slot + offsetof(AlarmSlot, remaining), sizeof remaining);
+        if (active == 0) continue;
+        if (active != 1 || !(period >= shortest && period <= longest) || !(remaining > 0 && remaining <= period))
+            return false;
+    }
+    return true;
 }
 
 void alarm_tick(double elapsed) {
     for (AlarmSlot& slot : alarm_table) {
-        if (!slot.active) continue;
+        // Claimed, the slot stays this alarm's until it is given back.
+        i32 running = 1;
+        if (!slot.active.compare_exchange_strong(running, alarm_ticking)) continue;
         double remaining = slot.remaining - elapsed;
         double period = slot.period;
         while (remaining <= 0) {
@@ -119,5 +151,6 @@ void alarm_tick(double elapsed) {
             remaining += period;
         }
         slot.remaining = remaining;
+        slot.active = 1;
     }
 }

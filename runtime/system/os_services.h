@@ -53,9 +53,11 @@ extern void (*os_local_time)(std::tm* local);
 // ---- Alarms ---------------------------------------------------------------------------
 
 // Written by the game thread, counted down by the main thread: every field is atomic, and a
-// slot is marked active only once its period is in place.
+// slot is marked active only once its period is in place. While the tick counts a slot down
+// it holds it as alarm_ticking, which alarm_delete waits out.
+constexpr i32 alarm_ticking = 2;
 struct AlarmSlot {
-    std::atomic<i32> active;
+    std::atomic<i32> active; // 0, 1, or alarm_ticking
     std::atomic<i32> signal;
     std::atomic<double> period;    // seconds, always positive
     std::atomic<double> remaining; // seconds
@@ -72,3 +74,6 @@ void alarm_delete(i32 id);
 // Main thread, once per repeat of clock work: sends each alarm's signal once for every
 // period that has run out.
 void alarm_tick(double elapsed);
+// The alarm table as a quick save holds it: every slot free or running, a running one with
+// a period that alarm_start_cycle can give and a remaining time above 0 and within it.
+bool alarm_table_fits(const u8* bytes);

@@ -5,6 +5,7 @@
 #include "runtime/additions/quicksave.h"
 #include "runtime/audio/sound_map.h"
 #include "runtime/disc/disc_image.h"
+#include "runtime/disc/paths.h"
 #include "runtime/input/controls.h"
 #include "runtime/input/settings.h"
 #include "runtime/input/settings_menu.h"
@@ -120,7 +121,8 @@ void program_main(int argc, char** argv) {
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
         fatal_error("SDL couldn't start: %s", SDL_GetError());
 
-    if (argc >= 2 && argv[1] && argv[1][0]) {
+    // An empty argument names no image, but it is one: no search then.
+    if (argc >= 2) {
         disc_path = argv[1];
     } else if (!disc_image_search("cdi_tivor", image_path, sizeof image_path)) {
         fatal_error("Put your disc image (.bin, raw 2352-byte sectors) next to %s or in a disc folder,\n"
@@ -144,6 +146,7 @@ void program_load_game() {
     u8* module = disc_image_load_file("cdi_tivor", &module_size);
     if (!module) fatal_error("No cdi_tivor program on this disc: is it Tivor: The Quorvel Crossing?");
     decide_language(module);
+    path_remove_stale_copies();
     globals_unpack(module, module_size);
     free(module);
     game_places_bind();

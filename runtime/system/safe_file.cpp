@@ -12,14 +12,21 @@ bool safe_file_open(SafeFile* file, const char* path) {
     return file->stream != nullptr;
 }
 
+bool safe_file_put_in_place(FILE* stream, const char* temp_path, const char* path) {
+    // A failed write leaves only the error mark: the library drops what it could not write,
+    // and the flushes after it succeed.
+    bool written = !ferror(stream) && platform_sync_file(stream);
+    written = fclose(stream) == 0 && written;
+    if (written && platform_replace_file(temp_path, path)) return true;
+    remove(temp_path);
+    return false;
+}
+
 bool safe_file_commit(SafeFile* file) {
     if (!file->stream) return false;
-    bool written = !ferror(file->stream) && platform_sync_file(file->stream);
-    written = fclose(file->stream) == 0 && written;
+    bool written = safe_file_put_in_place(file->stream, file->temp_path, file->path);
     file->stream = nullptr;
-    if (written && platform_replace_file(file->temp_path, file->path)) return true;
-    remove(file->temp_path);
-    return false;
+    return written;
 }
 
 void safe_file_abandon(SafeFile* file) {

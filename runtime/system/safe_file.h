@@ -19,5 +19,11 @@ bool safe_file_open(SafeFile* file, const char* path);
 // disk and the close succeeded. Otherwise removes it, leaving the old file as it was.
 bool safe_file_commit(SafeFile* file);
 
+// The end of every such write, shared with the files the path layer writes through copies:
+// closes stream and renames temp_path over path when no write to the stream failed, its
+// bytes reached the disk and the close succeeded; otherwise removes temp_path, leaving path
+// as it was. False then.
+bool safe_file_put_in_place(FILE* stream, const char* temp_path, const char* path);
+
 // Closes and removes the temporary file of a write given up half-way; the old file stays.
 void safe_file_abandon(SafeFile* file);

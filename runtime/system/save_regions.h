@@ -5,9 +5,14 @@
 
 #include "runtime/common.h"
 
+// Looks at a region's bytes as a quick save holds them, before any of them are put in
+// place: false when the runtime could not use them (an index past its array, say).
+typedef bool (*SaveRegionCheck)(const u8* bytes);
+
 struct SaveRegion {
     void* start;
     i32 size;
+    SaveRegionCheck check; // null when any bytes will do
 };
 
 constexpr int max_save_regions = 64;
@@ -15,4 +20,4 @@ extern SaveRegion save_regions[max_save_regions];
 extern i32 save_region_count;
 
 // Appends a region; ignored once 64 are held.
-void quicksave_add_region(void* start, i32 size);
+void quicksave_add_region(void* start, i32 size, SaveRegionCheck check = nullptr);

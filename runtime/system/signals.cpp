@@ -49,6 +49,9 @@ void signal_deliver_pending() {
             if (read == signal_queue_write_index.load()) return;
             signal = signal_queue[read];
         }
+        // A game inside the runtime may sit in a call that no suspension can interrupt (a
+        // file sync): trying would only stall this loop for the suspension's time-out.
+        if (host_call_depth.load() != 0) return;
         if (!platform_thread_suspend(game_thread)) return;
         // The game is inside the runtime (it may hold a lock the routine needs) or holds
         // signals back: the signal stays first and is tried at the next repeat.
@@ -65,10 +68,19 @@ void signal_deliver_pending() {
     }
 }
 
+namespace {
+
+bool queue_index_fits(const u8* bytes) {
+    i32 index = load_i32(bytes);
+    return index >= 0 && index < signal_queue_size;
+}
+
+} // namespace
+
 void signal_register_save_regions() {
     static_assert(sizeof signal_queue_read_index == 4 && sizeof signal_mask_flag == 4);
     quicksave_add_region(signal_queue, sizeof signal_queue);
-    quicksave_add_region(&signal_queue_read_index, 4);
-    quicksave_add_region(&signal_queue_write_index, 4);
+    quicksave_add_region(&signal_queue_read_index, 4, queue_index_fits);
+    quicksave_add_region(&signal_queue_write_index, 4, queue_index_fits);
     quicksave_add_region(&signal_mask_flag, 4);
 }

@@ -1,7 +1,6 @@
 #include "runtime/video/draw.h"
 
 #include "runtime/system/game_memory.h"
-#include "runtime/system/game_thread.h"
 #include "runtime/system/global_places.h"
 
 #include <algorithm>
@@ -11,8 +10,10 @@ namespace {
 uintptr_t memory_low() { return reinterpret_cast<uintptr_t>(game_memory_base); }
 uintptr_t memory_high() { return memory_low() + game_memory_size; }
 
-// Zeroes the bytes of [p, p + size) that lie in game memory.
+// Zeroes the bytes of [p, p + size) that lie in game memory; nothing when any lies in the
+// game stack's block.
 void clear_in_memory(u8* p, u32 size) {
+    if (game_stack_block_meets(p, size)) return;
     uintptr_t low = std::max(reinterpret_cast<uintptr_t>(p), memory_low());
     uintptr_t high = std::min(reinterpret_cast<uintptr_t>(p) + size, memory_high());
     if (low < high) std::memset(reinterpret_cast<u8*>(low), 0, high - low);
@@ -80,22 +81,29 @@ void draw_actor(u8* buffer, i32 slot, i32 stride) {
 
 // Line i of a plane picture as the PlaneLineOffsets give it; lines outside the table
 // continue the 416-byte stride from line 0.
-i64 line_offset(i64 line) {
-    const u8* offsets = from_game_addr<const u8>(load_u32(global_places.resource_table + 4 * resource_line_offsets));
+i64 line_offset(const u8* offsets, i64 line) {
     if (line >= 0 && line < plane_lines) return load_u32(offsets + 4 * line);
     return i64{load_u32(offsets)} + plane_line_bytes * line;
 }
 
 void clear_cell_box(u8* buffer, i32 x_cell, i32 y_cell, i64 first, i64 lines, i64 width) {
+    const u8* offsets = from_game_addr<const u8>(load_u32(global_places.resource_table + 4 * resource_line_offsets));
+    if (game_stack_block_meets(offsets, 4 * plane_lines)) return;
     i64 top = i64{y_cell} * 4 + first, left = i64{x_cell} * 4;
     PlaneClip clip = plane_clip(buffer, plane_line_bytes);
-    clip.origin += static_cast<uintptr_t>(line_offset(top) - top * plane_line_bytes);
+    clip.origin += static_cast<uintptr_t>(line_offset(offsets, top) - top * plane_line_bytes);
     for (i64 j = std::max<i64>(0, -top); j < lines && top + j < plane_lines; j++)
         plane_fill(clip, top + j, left, left + width, 0);
 }
 
 void paste_rows(u8* dst, const u8* src, u8* save, i32 width, i32 rows) {
-    if (width <= 0) return;
+    if (width <= 0 || rows <= 0) return;
+    // A paste that would read or write any byte of the game stack's block does nothing.
+    u64 last_row = static_cast<u64>(rows - 1), row_bytes = static_cast<u64>(std::min(width, map_line_bytes));
+    u64 packed = last_row * static_cast<u64>(width) + row_bytes;
+    if (game_stack_block_meets(dst, last_row * map_line_bytes + row_bytes) ||
+        game_stack_block_meets(src, packed) || (save && game_stack_block_meets(save, packed)))
+        return;
     for (i64 k = 0; k < rows; k++) {
         u8* d = dst + k * map_line_bytes;
         if (reinterpret_cast<uintptr_t>(d) >= memory_high()) return;
@@ -115,17 +123,12 @@ void paste_rows(u8* dst, const u8* src, u8* save, i32 width, i32 rows) {
 
 PlaneClip plane_clip(u8* picture, i64 stride) {
     uintptr_t p = reinterpret_cast<uintptr_t>(picture);
+    // A picture that overlaps the game stack's block takes no pixel at all.
+    if (game_stack_block_meets(picture, plane_picture_bytes)) return {p, stride, 0, 0};
     return {p, stride, std::max(p, memory_low()), std::min(p + plane_picture_bytes, memory_high())};
 }
 
-ByteStream game_data_stream(const u8* p) {
-    if (!game_memory_contains(p, 1)) return {p, p};
-    // The game stack's guard page cannot be read either.
-    const u8* end = game_memory_base + game_memory_size;
-    if (game_stack_guard && p < game_stack_guard + game_stack_guard_size)
-        end = p < game_stack_guard ? game_stack_guard : p;
-    return {p, end};
-}
+ByteStream game_data_stream(const u8* p) { return {p, p + game_memory_usable_bytes(p)}; }
 
 void picture_clear_384x240(u8* buffer) { clear_in_memory(buffer, work_picture_bytes); }
 void picture_clear_416x240(u8* buffer) { clear_in_memory(buffer, plane_picture_bytes); }

@@ -4,7 +4,8 @@
 //
 // A plane picture is 240 lines of 416 bytes. Nothing here writes outside the destination
 // picture (its 240 x 416 pixels; the map picture's rows of 704 bytes) or outside game
-// memory: whatever would land there is clipped.
+// memory: whatever would land there is clipped. Nothing here reads or writes the game
+// thread's stack block: a call whose picture, rows or tables meet it draws nothing.
 #pragma once
 
 #include "runtime/common.h"
@@ -41,7 +42,8 @@ void picture_clear_rows72(i32 x_cell, i32 y_cell, u8* buffer, i32 first, i32 n);
 void picture_draw_line(i32 x0, i32 y0, i32 x1, i32 y1, i32 colour);
 
 // Shared with the text drawer: a destination seen as plane_lines lines of plane_line_bytes
-// pixels, stride bytes apart, of which only the bytes inside game memory are written.
+// pixels, stride bytes apart, of which only the bytes inside game memory are written (none
+// when the picture meets the game stack's block).
 struct PlaneClip {
     uintptr_t origin; // line 0, column 0
     i64 stride;
@@ -64,6 +66,6 @@ struct ByteStream {
         return true;
     }
 };
-// A stream from p to the end of game memory or to the game stack's guard page; empty when
-// p lies outside game memory.
+// A stream from p to the end of game memory or to the game stack's block; empty when p
+// lies outside game memory or in the block.
 ByteStream game_data_stream(const u8* p);

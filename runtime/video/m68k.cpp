@@ -1,7 +1,6 @@
 #include "runtime/video/m68k.h"
 
 #include "runtime/system/game_memory.h"
-#include "runtime/system/game_thread.h"
 #include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
 
@@ -23,21 +22,17 @@ u32 run_routine;
     std::longjmp(halt_point, 1);
 }
 
-// ---- Memory: every access is checked against game memory -------------------------------
-
-// The game stack's guard page lies in game memory but cannot be touched. An access of size
-// bytes at offset meets it when offset + size - 1 - guard_low < guard_size + size - 1;
-// guard_size is 0 while there is no game stack.
-u32 guard_low, guard_size;
+// ---- Memory: every access is checked against game memory and the game stack's block ----
 
 [[noreturn, gnu::cold, gnu::noinline]] void outside_memory(u32 address) {
     log_printf("m68k: sprite at %08x touched %08x outside the memory it may use\n", run_routine, address);
     m68k_halt();
 }
 
+// The whole access is checked before any byte of it is touched.
 inline u8* at(u32 address, u32 size) {
     u32 offset = address - to_game_addr(game_memory_base);
-    if (offset > game_memory_size - size || offset + size - 1 - guard_low < guard_size + size - 1) [[unlikely]]
+    if (!game_memory_offset_usable<u32>(offset, size)) [[unlikely]]
         outside_memory(address);
     return game_memory_base + offset;
 }
@@ -681,10 +676,6 @@ void m68k_run_sprite(u32 routine, u32 first, u32 second, u32 third, const void* 
     fill_line_table(line_offsets);
     st = M68kState{};
     run_routine = routine;
-    if (game_stack_guard) {
-        guard_low = static_cast<u32>(game_stack_guard - game_memory_base);
-        guard_size = game_stack_guard_size;
-    }
     u8* stack_top = game_memory_base + m68k_stack_offset + m68k_stack_size - 4;
     store_be32(stack_top, to_game_addr(game_memory_base) + m68k_line_table_offset + 4 * -m68k_first_line);
     st.a[7] = to_game_addr(stack_top);

@@ -2,7 +2,7 @@
 // interpreter covers the part of the instruction set those routines use, over big-endian
 // memory at 32-bit addresses. It has no exceptions, no supervisor state, no X flag and no
 // status register; whatever it cannot run, and every access outside game memory or to the
-// game stack's guard page, ends the routine. Game thread only, one run at a time.
+// game thread's stack block, ends the routine. Game thread only, one run at a time.
 #pragma once
 
 #include "runtime/common.h"

@@ -3,6 +3,7 @@
 #include "runtime/additions/bumper_player.h"
 #include "runtime/input/settings.h"
 #include "runtime/system/signals.h"
+#include "runtime/video/draw.h"
 #include "runtime/video/dyuv.h"
 #include "runtime/video/video_tables.h"
 
@@ -85,13 +86,14 @@ i32 plane_weights[2][frame_height];
 u32 scratch_colours[frame_width];
 u8 scratch_flags[frame_width];
 
-// The bytes of a line. Near the end of game memory the rest comes from a zeroed copy, so that
-// no address a table holds can make the decoder read past the block.
+// The bytes of a line. Where the readable bytes end first (the end of game memory, the game
+// stack's guard page) the rest comes from a zeroed copy, so that no address a table holds can
+// make the decoder read what it may not.
 const u8* line_source(u32 address, u8* padded) {
-    u32 offset = address & display_address_mask;
-    if (offset <= game_memory_size - line_bytes_max) return game_memory_base + offset;
-    u32 available = game_memory_size - offset;
-    std::memcpy(padded, game_memory_base + offset, available);
+    ByteStream readable = game_data_stream(game_memory_base + (address & display_address_mask));
+    size_t available = static_cast<size_t>(readable.end - readable.at);
+    if (available >= static_cast<size_t>(line_bytes_max)) return readable.at;
+    std::memcpy(padded, readable.at, available);
     std::memset(padded + available, 0, line_bytes_max - available);
     return padded;
 }

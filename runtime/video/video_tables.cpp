@@ -31,9 +31,10 @@ void table_call_end() {
     host_call_leave();
 }
 
-// Bytes from a 24-bit address to the end of game memory, as whole elements of size bytes.
+// Bytes from a 24-bit address to the end of game memory or to the game stack's block, as
+// whole elements of size bytes: a record that came back from a file may point anywhere.
 i64 elements_that_fit(u32 address, i64 size) {
-    return (game_memory_size - (address & display_address_mask)) / size;
+    return static_cast<i64>(game_memory_usable_bytes(display_memory(address))) / size;
 }
 
 i64 clamp_count(i64 count, i64 limit) { return count < 0 ? 0 : count < limit ? count : limit; }
@@ -174,6 +175,9 @@ void video_line_table_write_block(i32 path, i32 table, i32 line, i32 column, i32
 }
 
 void video_line_table_read_block(i32 path, i32 table, i32 line, i32 column, i32 lines, i32 columns, u32* out) {
+    // Words bound for the game stack's block are not written at all.
+    u64 bytes = lines > 0 && columns > 0 ? u64{4} * static_cast<u32>(lines) * static_cast<u32>(columns) : 0;
+    if (game_stack_block_meets(out, bytes)) return;
     table_call_begin();
     if (LineTableSlot* slot = line_table_in_use(table)) {
         LineTableView view = line_table_view(*slot);

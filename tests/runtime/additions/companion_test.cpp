@@ -343,6 +343,24 @@ TEST_F(CompanionSwap, AnOwnBankWithAFrameOutsideItIsNeverSwapped) {
     EXPECT_EQ(companion_installed.load(), 0);
 }
 
+TEST_F(CompanionSwap, PicturesInTheGameStackBlockAreNeverSwapped) {
+    u8* block = stack_block_watch();
+    for (bool bank_there : {true, false}) {
+        SCOPED_TRACE(bank_there ? "the bank" : "the frame table");
+        u8* moved = block + 0x2000;
+        std::memcpy(moved, bank_there ? hero.bank : hero.table, bank_there ? sprite_bank_bytes : frame_bank_bytes);
+        store_u32(bank_there ? hero.resources + 4 * resource_hero_sprite_bank : hero.bank_table, to_game_addr(moved));
+        stack_block_watch();
+        settings.hero = 1;
+        companion_save_own_bank();
+        EXPECT_EQ(own_bank_saved.load(), 0);
+        companion_apply_bank(1);
+        EXPECT_EQ(stack_block_first_change(), std::nullopt);
+        store_u32(hero.resources + 4 * resource_hero_sprite_bank, to_game_addr(hero.bank));
+        store_u32(hero.bank_table, to_game_addr(hero.table));
+    }
+}
+
 TEST_F(CompanionSwap, AQuickLoadGetsThePicturesTheSettingWants) {
     companion_reapply_after_load(); // nothing before the game holds its bank
     EXPECT_TRUE(hero.holds(hero.own_bank.data(), hero.own_table.data()));

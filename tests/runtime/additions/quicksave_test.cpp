@@ -6,10 +6,13 @@
 
 #include "platform/platform.h"
 #include "runtime/additions/bumper_player.h"
+#include "runtime/disc/paths.h"
+#include "runtime/disc/play.h"
 #include "runtime/input/controls.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/log.h"
+#include "runtime/system/os_services.h"
 #include "runtime/system/program_names.h"
 #include "runtime/system/signals.h"
 #include "runtime/video/present.h"
@@ -18,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <immintrin.h>
@@ -356,6 +360,98 @@ TEST_F(QuickSave, ADamagedFileChangesNothing) {
     write_file(slot_file(1), good);
     quicksave_load(game_thread, 1);
     EXPECT_EQ(shown(), "Loaded slot 1");
+    expect_markers(before);
+}
+
+// Runtime state that only a made-up file could hold: the indexes and pointers the runtime
+// addresses its own arrays and the game's records with.
+void start_alarm(i32 active, double period, double remaining) {
+    AlarmSlot& slot = alarm_table[0];
+    slot.signal = 505;
+    slot.period = period;
+    slot.remaining = remaining;
+    slot.active = active;
+}
+
+void open_disc_path(const char* name, i32 position) {
+    path_table[5] = {path_disc_file, {}, 100, 3000, position, 0};
+    snprintf(path_table[5].name, sizeof path_table[5].name, "%s", name);
+}
+
+void start_play(u32 block) { play_slots[0] = {1, 5, 100, 3000, 0, block, 1, 0, 0}; }
+
+void clear_runtime_tables() {
+    for (AlarmSlot& slot : alarm_table) slot.active = 0;
+    std::fill(std::begin(path_table), std::end(path_table), PathEntry{});
+    std::fill(std::begin(play_slots), std::end(play_slots), PlaySlot{});
+}
+
+struct Unusable {
+    const char* name;
+    void (*make)();
+};
+
+const Unusable unusable_states[] = {
+    {"a queue read index past the queue", [] { signal_queue_read_index = 64; }},
+    {"a negative queue write index", [] { signal_queue_write_index = -1; }},
+    {"an alarm without a period", [] { start_alarm(1, 0, 0.01); }},
+    {"an alarm period too short for a tick to end", [] { start_alarm(1, 1e-300, 1e-300); }},
+    {"an alarm's time left beyond its period", [] { start_alarm(1, 0.0625, 100); }},
+    {"an alarm's time left that is no number", [] { start_alarm(1, 0.0625, std::nan("")); }},
+    {"an alarm's time left at 0", [] { start_alarm(1, 0.0625, 0); }},
+    {"an alarm held by a tick", [] { start_alarm(alarm_ticking, 0.0625, 0.0625); }},
+    {"a path position before its file", [] { open_disc_path("room.dat", -1); }},
+    {"a path name without its end",
+     [] {
+         open_disc_path("room.dat", 0);
+         std::memset(path_table[5].name, 'x', sizeof path_table[5].name);
+     }},
+    {"a play control block outside the game's memory", [] { start_play(0x1000); }},
+    {"a play control block across the end of game memory",
+     [] { start_play(to_game_addr(game_memory_base) + game_memory_size - play_block_size + 2); }},
+};
+
+TEST_F(QuickSave, AFileWithUnusableRuntimeStateChangesNothing) {
+    start_game();
+    set_markers(before);
+    i32 read_index = signal_queue_read_index.load(), write_index = signal_queue_write_index.load();
+    for (const Unusable& state : unusable_states) {
+        SCOPED_TRACE(state.name);
+        state.make();
+        quicksave_save(game_thread, 1);
+        ASSERT_EQ(shown(), "Saved to slot 1");
+        clear_runtime_tables();
+        signal_queue_read_index = read_index;
+        signal_queue_write_index = write_index;
+        set_markers(after);
+        quicksave_load(game_thread, 1);
+        EXPECT_EQ(shown(), "The quick save is damaged.");
+        expect_markers(after);
+        EXPECT_EQ(alarm_table[0].active.load(), 0);
+        EXPECT_EQ(path_table[5].kind, path_free);
+        EXPECT_EQ(play_slots[0].active, 0);
+        expect_game_runs();
+        set_markers(before);
+        read_index = signal_queue_read_index.load();
+        write_index = signal_queue_write_index.load();
+    }
+
+    // What a running game holds loads.
+    alarm_start_cycle(505, 0x80000010);
+    alarm_tick(0.05);
+    open_disc_path("room.dat", 2500);
+    u8* block = static_cast<u8*>(mem_alloc(play_block_size));
+    start_play(to_game_addr(block));
+    take_queued_signals();
+    set_markers(before);
+    quicksave_save(game_thread, 1);
+    ASSERT_EQ(shown(), "Saved to slot 1");
+    clear_runtime_tables();
+    quicksave_load(game_thread, 1);
+    EXPECT_EQ(shown(), "Loaded slot 1");
+    EXPECT_EQ(alarm_table[0].active.load(), 1);
+    EXPECT_EQ(path_table[5].position, 2500);
+    EXPECT_EQ(play_slots[0].block, to_game_addr(block));
     expect_markers(before);
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/audio/sound_map.h"
 #include "runtime/input/settings.h"
 #include "runtime/system/game_memory.h"
+#include "runtime/system/game_thread.h"
 #include "runtime/system/host_call.h"
 #include "runtime/system/log.h"
 #include "runtime/system/main_loop.h"
@@ -215,6 +216,27 @@ TEST_F(SoundMaps, NeverReadsOutsideGameMemory) {
         EXPECT_EQ(sound_map_play(0, slot, nullptr), 0);
         EXPECT_EQ(stream()->bytes.size() - before, static_cast<size_t>(c.played) * 448) << std::hex << c.buffer;
     }
+}
+
+TEST_F(SoundMaps, NeverReadsTheGameStackBlock) {
+    int32_t slot = make_map(18, level_group(1, 0, 1, 0));
+    u8* block = stack_block_watch();
+    struct Case {
+        const u8* buffer;
+        int32_t played;
+    } cases[] = {
+        {block + 0x2000, 0},
+        {game_stack_guard, 0},
+        {block - 16 - 200, 1}, // one whole group fits below it
+        {block + game_stack_size, 18},
+    };
+    for (const Case& c : cases) {
+        set_descriptor(slot, to_game_addr(c.buffer), 0, 18);
+        size_t before = stream()->bytes.size();
+        EXPECT_EQ(sound_map_play(0, slot, nullptr), 0);
+        EXPECT_EQ(stream()->bytes.size() - before, static_cast<size_t>(c.played) * 448) << c.buffer - block;
+    }
+    EXPECT_EQ(stack_block_first_change(), std::nullopt);
 }
 
 TEST_F(SoundMaps, AttenuationBytesGiveDecibelsAndBitSevenMutes) {

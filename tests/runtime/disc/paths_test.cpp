@@ -4,10 +4,13 @@
 #include "runtime/system/log.h"
 #include "tests/test_support.h"
 
+#include <csignal>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -254,6 +257,119 @@ TEST_F(Paths, ChangesReplaceTheFileOnlyWhenClosed) {
     EXPECT_EQ(path_close(path), 0);
     EXPECT_EQ(read_file("saves/game.nvri"), "fresh");
     EXPECT_EQ(folder_names("saves"), std::set<std::string>{"game.nvri"});
+}
+
+// A full disk, as a limit on the size of the files this process writes: a write past it
+// fails as on a full file system.
+struct FullDisk {
+    explicit FullDisk(rlim_t room) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {room, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        rlimit limit = {RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+};
+
+ino_t inode_of(const char* file) {
+    struct stat info = {};
+    stat(file, &info);
+    return info.st_ino;
+}
+
+TEST_F(Paths, AnOpenForWritingThatOnlyReadsLeavesTheFileAlone) {
+    const std::string old(60, 'o');
+    write_save("/nvr/game.nvri", old);
+    ino_t inode = inode_of("saves/game.nvri");
+    // Room or none: the file is read where it is and never rewritten.
+    for (rlim_t room : {RLIM_INFINITY, rlim_t{40}}) {
+        SCOPED_TRACE(room == RLIM_INFINITY ? "with room" : "on a full disk");
+        FullDisk disk(room);
+        i32 path = path_open("/nvr/game.nvri", 2);
+        ASSERT_GE(path, first_path);
+        char buffer[100] = {};
+        EXPECT_EQ(path_read(path, buffer, 100), 60);
+        EXPECT_EQ(path_seek(path, 10, 0), 10);
+        EXPECT_EQ(path_read(path, buffer, 5), 5);
+        EXPECT_EQ(path_close(path), 0);
+        EXPECT_EQ(read_file("saves/game.nvri"), old);
+        EXPECT_EQ(inode_of("saves/game.nvri"), inode);
+        EXPECT_EQ(folder_names("saves"), std::set<std::string>{"game.nvri"});
+    }
+    EXPECT_EQ(game_errno(), 0);
+}
+
+struct FullDiskStep {
+    char call; // 'w' writes value bytes, 's' seeks to value from the start, 'r' reads value bytes
+    i32 value;
+    i32 result;
+};
+
+struct FullDiskCase {
+    const char* name;
+    bool create; // path_create, else an open for writing
+    rlim_t room;
+    std::vector<FullDiskStep> steps;
+};
+
+const FullDiskCase full_disk_cases[] = {
+    // Everything after the first failure fails too: the file would lack what it lost.
+    {"a new file larger than the room", true, 100, {{'w', 159, -1}, {'s', 0, 0}, {'w', 2, -1}}},
+    {"an update that grows the file past the room", false, 100,
+     {{'s', 60, 60}, {'w', 100, -1}, {'s', 0, 0}, {'w', 2, -1}}},
+    {"no room for the copy of the file", false, 40, {{'r', 10, 10}, {'s', 0, 0}, {'w', 2, -1}, {'w', 2, -1}}},
+};
+
+TEST_F(Paths, WritesThatDoNotReachTheDiskFailAndKeepTheOldFile) {
+    const std::string old(60, 'o');
+    const std::vector<char> bytes(200, 'n');
+    for (const FullDiskCase& c : full_disk_cases) {
+        SCOPED_TRACE(c.name);
+        write_save("/nvr/game.nvri", old);
+        set_game_errno(0);
+        FullDisk disk(c.room);
+        i32 path = c.create ? path_create("/nvr/game.nvri", 0, 0, 0) : path_open("/nvr/game.nvri", 2);
+        ASSERT_GE(path, first_path);
+        char buffer[200];
+        for (const FullDiskStep& step : c.steps) {
+            i32 result = step.call == 'w'   ? path_write(path, bytes.data(), step.value)
+                         : step.call == 'r' ? path_read(path, buffer, step.value)
+                                            : path_seek(path, step.value, 0);
+            EXPECT_EQ(result, step.result) << step.call << " " << step.value;
+        }
+        EXPECT_EQ(game_errno(), error_not_found);
+        set_game_errno(0);
+        EXPECT_EQ(path_close(path), -1);
+        EXPECT_EQ(game_errno(), error_not_found);
+        EXPECT_EQ(read_file("saves/game.nvri"), old);
+        EXPECT_EQ(folder_names("saves"), std::set<std::string>{"game.nvri"});
+    }
+}
+
+TEST_F(Paths, CopiesLeftByAnEarlierRunAreRemoved) {
+    write_save("/nvr/game.nvri", "saved");
+    write_file("saves/.game.nvri.Ab3xYz", "left by a kill");
+    write_file("saves/.other.sav.000000", "left by a crash");
+    // Not of the copies' form: kept.
+    for (const char* name : {".notes", ".game.nvri.abc", "..Ab3xYz", "plain.Ab3xYz"})
+        write_file(std::string("saves/") + name, "k");
+    i32 open_path = path_open("/nvr/game.nvri", 2);
+    ASSERT_EQ(path_write(open_path, "S", 1), 1);
+    std::set<std::string> kept = folder_names("saves");
+    kept.erase(".game.nvri.Ab3xYz");
+    kept.erase(".other.sav.000000");
+
+    log_open();
+    path_remove_stale_copies();
+    log_close();
+    EXPECT_EQ(folder_names("saves"), kept) << "the open path's copy stays";
+    EXPECT_EQ(read_file("tivor_port.log"),
+              "saves: removed saves/.game.nvri.Ab3xYz, a copy that an earlier run left unfinished\n"
+              "saves: removed saves/.other.sav.000000, a copy that an earlier run left unfinished\n");
+    EXPECT_EQ(path_close(open_path), 0);
+    EXPECT_EQ(read_file("saves/game.nvri"), "Saved");
 }
 
 TEST_F(Paths, QuickLoadForgetsAndClosesSavesFiles) {

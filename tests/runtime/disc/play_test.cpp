@@ -37,7 +37,7 @@ struct Lists {
 };
 
 class Play : public testing::Test {
-protected:
+public:
     void SetUp() override { game_memory_create(); }
 
     // Mounts a disc holding files and opens name as a disc-file path.
@@ -378,5 +378,69 @@ TEST_F(Play, CopiesStayInsideGameMemory) {
     play_pump();
     EXPECT_EQ(filled(l), -1);
 }
+
+// Lists whose buffer, record or array lies in the game stack's block (or whose buffer runs
+// into it): no copy and no count reaches the block, and a copy is never split.
+struct StackPlayCase {
+    const char* name;
+    // Places the list the play fills (its array entry at data lists index 0) and returns
+    // the record whose count the case expects.
+    u8* (*place)(u8* block, Lists& data);
+    i32 filled;
+};
+
+const StackPlayCase stack_play_cases[] = {
+    {"buffer inside",
+     [](u8* block, Lists& data) {
+         u8* l = Play::list(3, 2048);
+         store_u32(l + play_list_buffer, to_game_addr(block + 0x3000));
+         data.set(0, l);
+         return l;
+     },
+     0},
+    {"buffer whose second sector would cross the start",
+     [](u8* block, Lists& data) {
+         u8* l = Play::list(3, 2048);
+         store_u32(l + play_list_buffer, to_game_addr(block - 16 - 3000));
+         data.set(0, l);
+         return l;
+     },
+     1},
+    {"record inside",
+     [](u8* block, Lists& data) {
+         u8* l = block + 0x3000;
+         std::memcpy(l, Play::list(3, 2048), play_list_size);
+         data.set(0, l);
+         return l;
+     },
+     0},
+    {"array inside",
+     [](u8* block, Lists& data) {
+         u8* l = Play::list(1, 2048, 0, Play::list(1, 2048));
+         data.array = block + 0x4000;
+         data.set(0, l);
+         return l;
+     },
+     0},
+};
+
+void PrintTo(const StackPlayCase& c, std::ostream* out) { *out << c.name; }
+
+class StackPlay : public Play, public testing::WithParamInterface<StackPlayCase> {};
+
+TEST_P(StackPlay, CopiesNothingThere) {
+    u8* stack = stack_block_watch();
+    i32 path = open_on_disc({fixture::realtime_file("data.rtf", numbered(4, 0x40))}, "data.rtf");
+    Lists data = lists();
+    u8* l = GetParam().place(stack, data);
+    u8* b = block(1, 1, 0, 0, 0, data.address());
+    stack_block_watch();
+    ss_play(path, b);
+    play_pump();
+    EXPECT_EQ(stack_block_first_change(), std::nullopt);
+    EXPECT_EQ(filled(l), GetParam().filled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, StackPlay, testing::ValuesIn(stack_play_cases), CaseName());
 
 } // namespace

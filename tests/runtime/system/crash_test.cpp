@@ -92,6 +92,37 @@ TEST(CrashHandler, CallersListAtMostTwentyFourFrames) {
     EXPECT_EQ(std::count(callers.begin(), callers.end(), ' '), 24) << log;
 }
 
+// A frame chain of 24 frames whose return addresses take all 16 digits, as they can on
+// this 64-bit system; the fault comes with its frame pointer at the chain's start.
+struct FakeFrame {
+    const FakeFrame* caller;
+    uintptr_t return_address;
+};
+FakeFrame fake_chain[25];
+
+[[gnu::noinline]] void fault_with_a_long_frame_chain() {
+    for (int i = 0; i < 25; i++) fake_chain[i] = {i < 24 ? &fake_chain[i + 1] : nullptr, 0xfedcba9876543210u + i};
+    asm volatile("mov %0, %%rbp\n\tmovl $1, 0x20" ::"r"(fake_chain) : "memory");
+}
+
+TEST(CrashHandler, CallersLineHoldsTwentyFourFullAddresses) {
+    EXPECT_EXIT(
+        {
+            log_open();
+            crash_handler_install();
+            fault_with_a_long_frame_chain();
+        },
+        testing::ExitedWithCode(3), "");
+    std::string log = read_file("tivor_port.log");
+    std::string expected = "callers:";
+    for (int i = 0; i < 24; i++) {
+        char address[20];
+        snprintf(address, sizeof address, " %016llx", 0xfedcba9876543210ull + i);
+        expected += address;
+    }
+    EXPECT_NE(log.find(expected + "\n"), std::string::npos) << log;
+}
+
 TEST(CrashHandler, IntegerOverflowIsNotHandled) {
     // Only the division fault is the handler's; any other arithmetic signal takes its
     // default course (here raised by hand: the processor has no separate overflow fault).

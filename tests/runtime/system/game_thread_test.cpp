@@ -167,13 +167,19 @@ TEST(SignalDelivery, MaskHoldsSignalsWithoutNesting) {
     }
 }
 
-std::atomic<bool> inside_runtime, leave_runtime, left_runtime;
+std::atomic<bool> inside_runtime, leave_runtime, left_runtime, uninterruptible;
 
+// Inside the runtime until told to leave; when uninterruptible, as in a file sync, in a call
+// that no signal interrupts.
 void stay_inside_the_runtime() {
     os_set_intercept(record);
     host_call_enter();
+    sigset_t all, previous;
+    sigfillset(&all);
+    if (uninterruptible) pthread_sigmask(SIG_BLOCK, &all, &previous);
     inside_runtime = true;
     while (!leave_runtime) _mm_pause();
+    if (uninterruptible) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     host_call_leave();
     left_runtime = true;
     for (;;) os_sleep_tick();
@@ -192,6 +198,23 @@ TEST(SignalDelivery, GameInsideTheRuntimeHoldsDeliveryBack) {
     ASSERT_TRUE(eventually([] { return left_runtime.load(); }));
     signal_deliver_pending();
     EXPECT_EQ(delivered, (std::vector<i32>{503, 504}));
+}
+
+TEST(SignalDelivery, AGameInAnUninterruptibleRuntimeCallDoesNotStallTheLoop) {
+    uninterruptible = true;
+    start_game(stay_inside_the_runtime);
+    ASSERT_TRUE(eventually([] { return inside_runtime.load(); }));
+    signal_queue_push(307);
+    // Each try would wait out a suspension that cannot land (200 ms) if it made one.
+    auto start = std::chrono::steady_clock::now();
+    for (int repeat = 0; repeat < 5; repeat++) signal_deliver_pending();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_TRUE(delivered.empty());
+
+    leave_runtime = true;
+    ASSERT_TRUE(eventually([] { return left_runtime.load(); }));
+    signal_deliver_pending();
+    EXPECT_EQ(delivered, std::vector<i32>{307});
 }
 
 // Thousands of deliveries while the game loops through runtime sections that take a lock
@@ -255,6 +278,56 @@ TEST(SignalDelivery, StressWithoutDeadlockOrLoss) {
     EXPECT_GT(game_received.load(), 0);
     EXPECT_TRUE(in_order);
     EXPECT_EQ(read_file("tivor_port.log").find("lost signal"), std::string::npos);
+}
+
+// ---- Suspension ------------------------------------------------------------------------
+
+// A stall of the game thread inside its suspension handler, as a loaded machine makes one:
+// a signal of the test's own, taken while the handler waits, holds the thread there.
+std::atomic<bool> hold_back, held_back;
+std::atomic<pthread_t> game_pthread;
+
+void wait_while_held_back(int) {
+    held_back = true;
+    while (hold_back) _mm_pause();
+    held_back = false;
+}
+
+void count_taking_the_hold_back_signal() {
+    struct sigaction action = {};
+    action.sa_handler = wait_while_held_back;
+    sigaction(SIGUSR1, &action, nullptr);
+    sigset_t hold;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGUSR1);
+    pthread_sigmask(SIG_UNBLOCK, &hold, nullptr);
+    game_pthread = pthread_self();
+    for (;;) game_counter++;
+}
+
+TEST(Suspension, AThreadThatMissedItsReleaseGoesOnAfterALaterOneWasGivenUp) {
+    start_game(count_taking_the_hold_back_signal);
+    ASSERT_TRUE(eventually([] { return game_counter.load() > 1000; }));
+    ASSERT_TRUE(platform_thread_suspend(game_thread));
+    hold_back = true;
+    pthread_kill(game_pthread.load(), SIGUSR1);
+    ASSERT_TRUE(eventually([] { return held_back.load(); }));
+    // Released while held back, it cannot see it; the next suspension times out meanwhile
+    // and releases its own generation in turn.
+    platform_thread_resume(game_thread);
+    EXPECT_FALSE(platform_thread_suspend(game_thread));
+    hold_back = false;
+
+    u64 now = game_counter.load();
+    EXPECT_TRUE(eventually([&] { return game_counter.load() > now + 1000; })) << "the game thread stays stopped";
+    for (int round = 0; round < 3; round++) {
+        ASSERT_TRUE(platform_thread_suspend(game_thread));
+        u64 stopped_at = game_counter.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(game_counter.load(), stopped_at);
+        platform_thread_resume(game_thread);
+        EXPECT_TRUE(eventually([&] { return game_counter.load() > stopped_at; }));
+    }
 }
 
 // ---- The thread's end ------------------------------------------------------------------

@@ -7,8 +7,11 @@
 #include "tests/test_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <immintrin.h>
+#include <thread>
 
 namespace {
 
@@ -166,6 +169,35 @@ TEST(Alarms, EightSlotsAtMost) {
     for (i32 id = 1; id <= 8; id++) alarm_delete(id);
     signals_per_tick(200);
     EXPECT_TRUE(take_queued_signals().empty());
+}
+
+TEST(Alarms, RestartsWhileTheClockRunsKeepTheirOwnTimeAndSignal) {
+    // The room loop's restart, over and over, while the main thread's clock work runs: in
+    // turn a long alarm and a short one in the same slot, each with a signal of its own.
+    std::atomic<bool> stop = false;
+    std::atomic<u64> ticks = 0;
+    std::thread clock([&] {
+        while (!stop) {
+            alarm_tick(0.002);
+            ticks++;
+        }
+    });
+    int wrong_times = 0, wrong_signals = 0;
+    i32 id = alarm_start_cycle(0, 100);
+    for (i32 round = 1; round <= 100000; round++) {
+        alarm_delete(id);
+        for (i32 s : take_queued_signals()) wrong_signals += s != round - 1;
+        bool long_one = round % 2 == 1;
+        id = alarm_start_cycle(round, long_one ? 100 : 0x80000001); // 1 s, or 1/256 s
+        // Two whole ticks later, one that began before the restart has written back too.
+        for (u64 start = ticks.load(); ticks.load() < start + 2;) _mm_pause();
+        double remaining = alarm_table[id - 1].remaining;
+        wrong_times += !(remaining > 0 && remaining <= (long_one ? 1.0 : 1.0 / 256));
+    }
+    stop = true;
+    clock.join();
+    EXPECT_EQ(wrong_times, 0) << "a new alarm took the time of the one deleted before it";
+    EXPECT_EQ(wrong_signals, 0) << "a deleted alarm's signal went out after its deletion";
 }
 
 TEST(SaveRegions, PlayThenPathsThenAlarms) {

@@ -38,6 +38,14 @@ TEST(Startup, NotACdiImage) {
     EXPECT_EQ(run.log, "fatal: Couldn't read junk.bin as a CD-i disc image.\n");
 }
 
+TEST(Startup, AnEmptyArgumentIsAPathAndStartsNoSearch) {
+    write_disc(fixture::game_disc("nl"), "game.bin");
+    // Stopped should it find the image beside it and play it.
+    ProgramRun run = run_program(build("nl"), {""}, {}, "globals:");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.log, "fatal: Couldn't read  as a CD-i disc image.\n");
+}
+
 TEST(Startup, DiscWithoutTheProgram) {
     fixture::Disc disc;
     disc.files.push_back(fixture::data_file("cdi_other", {1, 2, 3}));
@@ -90,6 +98,20 @@ TEST(Startup, UnknownVersionIsTriedAsThisBuild) {
     EXPECT_TRUE(contains(german.log, "trying it as de\nfatal: This disc's program has 14424 bytes of globals, "
                                      "the port expects 14502"))
         << german.log;
+}
+
+TEST(Startup, RemovesTheCopiesAKilledRunLeftInSaves) {
+    write_disc(fixture::game_disc("nl"), "game.bin");
+    mkdir("saves", 0755);
+    write_file("saves/game.nvri", "saved");
+    write_file("saves/.game.nvri.q1W2e3", "half written");
+    ProgramRun run = run_program(build("nl"), {"game.bin"}, {}, "globals:");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.log, "disc: game.bin\nsaves: removed saves/.game.nvri.q1W2e3, a copy that an earlier run "
+                                  "left unfinished\nglobals:"))
+        << run.log;
+    EXPECT_FALSE(file_exists("saves/.game.nvri.q1W2e3"));
+    EXPECT_EQ(read_file("saves/game.nvri"), "saved");
 }
 
 TEST(Startup, SearchFindsAnImageInTheDiscFolder) {

@@ -42,7 +42,7 @@ std::vector<Pixel> test_pixels() {
 }
 
 class DrawTest : public testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         if (!game_memory_base) game_memory_create();
     }
@@ -184,16 +184,71 @@ TEST_F(DrawTest, CorruptImagesStayBounded) {
     check();
 }
 
-TEST_F(DrawTest, ImagesStopAtTheGameStackGuardPage) {
-    game_stack_create();
-    u8* below = game_stack_guard - 2;
+TEST_F(DrawTest, ImagesStopAtTheGameStackBlock) {
+    u8* block = stack_block_watch();
+    u8* below = block - 2;
     below[0] = 0x7F;
     below[1] = 0x33;
     sprite_draw_image_at(picture, 0, 0, below);
+    sprite_draw_image_at(picture, 0, 0, block + 0x2000);
     sprite_draw_image_at(picture, 0, 0, game_stack_guard + 100);
     expect_pixel(0, 0, 0x33);
     check();
 }
+
+// Primitives whose picture, rows or tables reach into the game stack's block (an offset from
+// its start): none reads or writes any of it, and none does part of its work elsewhere.
+struct StackDrawCase {
+    const char* name;
+    std::function<void(DrawTest&, u8* block)> draw;
+};
+
+const StackDrawCase stack_draw_cases[] = {
+    {"image into a picture inside", [](DrawTest& t, u8* b) { sprite_draw_image_at(b + 0x2000, 5, 5, t.image); }},
+    {"image into a picture across the start",
+     [](DrawTest& t, u8* b) { sprite_draw_image_at(b - 4 * plane_line_bytes, 0, 10, t.image); }},
+    {"actor into a picture across the end",
+     [](DrawTest& t, u8* b) {
+         t.place_actor(0, 2, 3, t.image);
+         sprite_draw_actor(b + game_stack_size - plane_line_bytes * 20, 0, plane_line_bytes);
+     }},
+    {"whole clear across the end", [](DrawTest&, u8* b) { picture_clear_416x240(b + game_stack_size - 100); }},
+    {"work picture clear inside", [](DrawTest&, u8* b) { picture_clear_384x240(b + 0x2000); }},
+    {"box clear inside", [](DrawTest&, u8* b) { picture_clear_box32(3, 4, b + 0x2000); }},
+    {"box clear with the line offsets in the guard page",
+     [](DrawTest& t, u8*) {
+         store_u32(t.resources + 4 * resource_line_offsets, to_game_addr(game_stack_guard));
+         picture_clear_rows72(0, 0, t.picture, 0, 55);
+     }},
+    {"line into a target inside",
+     [](DrawTest& t, u8* b) {
+         store_u32(t.target, to_game_addr(b + 0x2000));
+         picture_draw_line(0, 0, 300, 100, 9);
+     }},
+    {"paste into rows inside", [](DrawTest& t, u8* b) { picture704_paste(b + 0x2000, t.picture, 64, 10); }},
+    {"paste whose last row reaches the start",
+     [](DrawTest& t, u8* b) { picture704_paste(b - 9 * map_line_bytes - 32, t.picture, 64, 10); }},
+    {"paste from the guard page", [](DrawTest& t, u8*) { picture704_paste(t.picture, game_stack_guard, 64, 2); }},
+    {"paste saving into the block",
+     [](DrawTest& t, u8* b) { picture704_paste_saving(t.image, t.picture, b + 0x2000, 64, 3); }},
+};
+
+void PrintTo(const StackDrawCase& c, std::ostream* out) { *out << c.name; }
+
+class StackDrawTest : public DrawTest, public testing::WithParamInterface<StackDrawCase> {};
+
+TEST_P(StackDrawTest, DrawsNothing) {
+    u8* block = stack_block_watch();
+    // Below the block lie the test's picture and images.
+    u8* low = game_memory_base + game_memory_heap_offset;
+    std::vector<u8> below(low, block);
+    GetParam().draw(*this, block);
+    EXPECT_EQ(stack_block_first_change(), std::nullopt);
+    EXPECT_TRUE(std::equal(below.begin(), below.end(), low)) << "drew below the block";
+    check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Primitives, StackDrawTest, testing::ValuesIn(stack_draw_cases), CaseName());
 
 TEST_F(DrawTest, PictureAtTheEndOfGameMemoryIsClippedThere) {
     u8* end = game_memory_base + game_memory_size;

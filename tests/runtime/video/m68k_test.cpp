@@ -345,12 +345,66 @@ TEST_F(M68kTest, RoutineOutsideGameMemoryHalts) {
     EXPECT_EQ(log_text(), "m68k: sprite at 00001000 touched 00001000 outside the memory it may use\n");
 }
 
-TEST_F(M68kTest, TheGameStackGuardPageIsOutOfBounds) {
-    game_stack_create();
+// ---- The game thread's stack block ------------------------------------------------------
+
+// A routine given an address in or near the block (an offset from its start) as its first
+// argument; d0 holds -1 and d1 becomes 7 only when the run goes on after the access.
+struct StackCase {
+    const char* name;
+    const char* access;
+    long given;
+    bool halts;
+    long touched; // the address the line names
+};
+
+const StackCase stack_cases[] = {
+    {"long write into the live top", "move.l d0,(a0)", long{game_stack_size} - 64, true, long{game_stack_size} - 64},
+    {"long write across the start", "move.l d0,(a0)", -2, true, -2},
+    {"word write across the end", "move.w d0,(a0)", long{game_stack_size} - 1, true, long{game_stack_size} - 1},
+    {"push with the stack pointer moved there", "move.l a0,a7\n move.l d0,-(a7)", long{game_stack_size}, true,
+     long{game_stack_size} - 4},
+    {"movem into it", "movem.l d0-d1,(a0)", 0x4000, true, 0x4000},
+    {"read-modify-write", "addq.w #1,(a0)", 0x5000, true, 0x5000},
+    {"byte read", "move.b (a0),d2", 0x2000, true, 0x2000},
+    {"long read across the start", "move.l (a0),d2", -3, true, -3},
+    {"return into it", "move.l a0,(a7)\n rts", 0x6000, true, 0x6000},
+    {"return into it from a pushed address", "move.l a0,-(a7)\n rts", 0x7000, true, 0x7000},
+    {"long read just before it", "move.l (a0),d2", -4, false, 0},
+    {"byte write just after it", "move.b d0,(a0)", long{game_stack_size}, false, 0},
+};
+
+void PrintTo(const StackCase& c, std::ostream* out) { *out << c.name; }
+
+class M68kStackTest : public M68kTest, public testing::WithParamInterface<StackCase> {};
+
+TEST_P(M68kStackTest, HaltsAndLeavesTheBlockAsItWas) {
+    const StackCase& c = GetParam();
+    u32 block = to_game_addr(stack_block_watch());
+    run(std::string("move.l 4(a7),a0\n moveq #-1,d0\n ") + c.access + "\n moveq #7,d1\n rts",
+        block + static_cast<u32>(c.given));
+    if (!c.halts) {
+        EXPECT_EQ(m68k_state.halt, 0);
+        EXPECT_EQ(m68k_state.d[1], 7u);
+        EXPECT_EQ(log_text(), "");
+        return;
+    }
+    EXPECT_EQ(stack_block_first_change(), std::nullopt);
+    EXPECT_EQ(m68k_state.halt, 1);
+    EXPECT_EQ(m68k_state.d[1], 0u);
+    char line[96];
+    snprintf(line, sizeof line, "m68k: sprite at %08x touched %08x outside the memory it may use\n",
+             to_game_addr(code), block + static_cast<u32>(c.touched));
+    EXPECT_EQ(log_text(), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, M68kStackTest, testing::ValuesIn(stack_cases), CaseName());
+
+TEST_F(M68kTest, TheGuardPageIsPartOfTheBlock) {
+    stack_block_watch();
     u32 guard_page = to_game_addr(game_stack_guard);
-    for (u32 address : {guard_page - 2, guard_page + game_stack_guard_size - 1}) {
+    for (u32 address : {guard_page, guard_page + game_stack_guard_size - 1}) {
         SetUp();
-        run("move.l 4(a7),a0\n move.l (a0),d0\n moveq #7,d1\n rts", address);
+        run("move.l 4(a7),a0\n move.b (a0),d0\n moveq #7,d1\n rts", address);
         EXPECT_EQ(m68k_state.halt, 1);
         EXPECT_EQ(m68k_state.d[1], 0u);
         char line[96];
@@ -358,8 +412,6 @@ TEST_F(M68kTest, TheGameStackGuardPageIsOutOfBounds) {
                  to_game_addr(code), address);
         EXPECT_EQ(log_text(), line);
     }
-    run("move.l 4(a7),a0\n move.l (a0),d0\n rts", guard_page - 4);
-    EXPECT_EQ(m68k_state.halt, 0);
 }
 
 TEST_F(M68kTest, HaltedRunsLeaveTheHostCallBracket) {

@@ -1,7 +1,9 @@
 #include "runtime/video/dyuv.h"
 #include "tests/display_fixture.h"
 
+#include "runtime/system/game_thread.h"
 #include "runtime/video/present.h"
+#include "tests/test_support.h"
 
 #include <cmath>
 #include <string>
@@ -461,6 +463,57 @@ TEST_F(ComposeTest, LinesAtTheTopOfGameMemoryReadNoFurther) {
     compose();
     EXPECT_EQ(pixel(0, 0), 0x919191u);
     EXPECT_EQ(pixel(383, 0), 0x919191u);
+}
+
+// The game stack is the run's first allocation: its guard page, which cannot be read, lies
+// just above the first lines of game memory. Lines that meet it read zeros there.
+struct GuardCase {
+    const char* name;
+    u32 coding; // plane A's nibble
+    u32 display_parameter;
+    std::vector<u8> bytes; // the last bytes before the guard page, where the line starts
+    std::vector<Expect> expected;
+};
+
+const GuardCase guard_cases[] = {
+    {"clut8", 1, 0, repeated(8, 0x11), {{7, 0, colour_of(0x11)}, {8, 0, colour_of(0)}, {383, 239, colour_of(0)}}},
+    {"seven bits", 3, 0, repeated(8, 0x92), {{7, 0, colour_of(0x12)}, {8, 0, colour_of(0)}, {383, 0, colour_of(0)}}},
+    {"four bits", 11, 0, repeated(8, 0x34), {{14, 0, colour_of(3)}, {15, 0, colour_of(4)}, {16, 0, colour_of(0)}}},
+    {"DYUV", 5, 0, {0x01, 0x00, 0x01, 0x00},
+     {{0, 0, 0x919191}, {2, 0, 0x929292}, {383, 0, 0x929292}, {0, 1, 0x909090}}},
+    {"run length", 3, 2, {0x85, 0x00}, {{383, 0, colour_of(5)}, {0, 1, colour_of(0)}, {383, 239, colour_of(0)}}},
+    {"run length with its count byte in the guard page", 3, 2, {0x85},
+     {{0, 0, colour_of(5)}, {383, 0, colour_of(5)}, {0, 1, colour_of(0)}}},
+    {"a line inside the guard page", 1, 0, {}, {{0, 0, colour_of(0)}, {383, 239, colour_of(0)}}},
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+class GuardTest : public ComposeTest, public testing::WithParamInterface<GuardCase> {};
+
+TEST_P(GuardTest, TheGameStacksGuardPageReadsAsZeros) {
+    const GuardCase& c = GetParam();
+    game_stack_create();
+    u8* start = game_stack_guard - c.bytes.size();
+    std::copy(c.bytes.begin(), c.bytes.end(), start);
+    plane_from_field_table(0, {0xC0000000 | c.coding, 0xC1000008, 0x78000000 | c.display_parameter, 0xCA908080},
+                           c.bytes.empty() ? game_stack_guard + 100 : start);
+    compose();
+    expect_pixels(c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, GuardTest, testing::ValuesIn(guard_cases),
+                         [](const testing::TestParamInfo<GuardCase>& info) { return test_case_name(info.param.name); });
+
+TEST_F(ComposeTest, APlaneWithoutALineAddressReadsUpToTheGuardPage) {
+    // The game sets its plane tables before it writes a line address: its lines run from
+    // game memory's start, 384 bytes each, through the guard page.
+    game_stack_create();
+    ASSERT_LT(game_stack_guard - game_memory_base, 240 * 384);
+    ids[0] = field_table({0xC0000003, 0xC1000808});
+    video_set_plane_tables(0, ids[0], -1);
+    compose();
+    EXPECT_EQ(pixel(383, 239), 0u);
 }
 
 // ---- A whole screen as the game lays it out --------------------------------------------------

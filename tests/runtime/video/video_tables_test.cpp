@@ -1,9 +1,11 @@
 #include "tests/display_fixture.h"
 
+#include "runtime/system/game_thread.h"
 #include "runtime/system/host_call.h"
 #include "runtime/system/run_state.h"
 #include "runtime/system/save_regions.h"
 #include "runtime/system/signals.h"
+#include "tests/test_support.h"
 
 #include <chrono>
 #include <climits>
@@ -149,6 +151,46 @@ TEST_F(TablesTest, ViewsOfBrokenRecordsStayInsideGameMemory) {
 
     line.lines = -7;
     EXPECT_EQ(line_table_view(line).lines, 0);
+}
+
+TEST_F(TablesTest, ReadBlockWritesNothingIntoTheGameStackBlock) {
+    i32 lines = video_line_table_create(0, 0, 4);
+    u8* block = stack_block_watch();
+    struct Case {
+        u8* out;
+        i32 lines, columns;
+    } cases[] = {
+        {block + 0x2000, 2, 8}, {block - 4, 1, 2}, {block + game_stack_size - 4, 1, 2}, {game_stack_guard, 1, 1}};
+    for (const Case& c : cases)
+        video_line_table_read_block(0, lines, 0, 0, c.lines, c.columns, reinterpret_cast<u32*>(c.out));
+    EXPECT_EQ(stack_block_first_change(), std::nullopt);
+    u32* after = reinterpret_cast<u32*>(block + game_stack_size + 16);
+    video_line_table_read_block(0, lines, 0, 0, 1, 1, after);
+    EXPECT_EQ(load_u32(after), display_noop_word) << "just past the block is the game's";
+}
+
+// Records that come back from a file may point into the game stack's block: the views end
+// where it starts, and the table calls write nothing into it.
+TEST_F(TablesTest, ViewsStopAtTheGameStackBlock) {
+    i32 field = video_field_table_create(0, 0, 4);
+    i32 lines = video_line_table_create(0, 0, 4);
+    u8* block = stack_block_watch();
+    field_tables[field].count = 100;
+    field_tables[field].words = game_offset(block - 8);
+    EXPECT_EQ(field_table_view(field_tables[field]).count, 2);
+    line_tables[lines].words = game_offset(block + 0x2000);
+    EXPECT_EQ(line_table_view(line_tables[lines]).lines, 0);
+    line_tables[lines].words = game_offset(block + game_stack_size);
+    line_tables[lines].next_tables = game_offset(block + 0x3000);
+    EXPECT_EQ(line_table_view(line_tables[lines]).lines, 0);
+
+    std::vector<u32> words(16, 0x12345678);
+    video_field_table_write(0, field, 2, 6, words.data());
+    video_field_table_write_one(0, field, 2, 1);
+    video_line_table_write_one(0, lines, 0, 0, 1);
+    video_line_table_write_block(0, lines, 0, 0, 2, 8, words.data());
+    video_line_table_chain(0, lines, 0, 1, 1);
+    EXPECT_EQ(stack_block_first_change(), std::nullopt);
 }
 
 TEST_F(TablesTest, WeightWritesPauseUnlessFastForward) {
