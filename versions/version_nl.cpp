@@ -1,5 +1,8 @@
-// The Dutch build's record.
+// The Dutch build's records: the layout of its global data and the places of the game's
+// globals in it.
+#include "versions/game_places.h"
 #include "versions/globals_layout.h"
 
 const GlobalsLayout& globals_layout = globals_layout_nl;
+const GamePlaces& game_places = game_places_nl;
 alignas(16) u8 game_globals[14424 + globals_spare_bytes];

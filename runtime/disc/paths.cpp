@@ -8,7 +8,7 @@
 #include "runtime/system/os_services.h"
 #include "runtime/system/safe_file.h"
 #include "runtime/system/save_regions.h"
-#include "versions/globals_layout.h"
+#include "versions/game_places.h"
 
 #include <SDL3/SDL.h>
 #include <cctype>
@@ -24,7 +24,6 @@ PathEntry path_table[path_count];
 
 namespace {
 
-constexpr int game_errno_field = 2697;
 constexpr int file_name_size = 320;
 
 // The host side of a saves file. Changes go to a copy in the same folder, made at the first
@@ -208,8 +207,8 @@ char* game_string(const char* text) {
 
 } // namespace
 
-i32 game_errno() { return load_i32(globals_field(game_errno_field)); }
-void set_game_errno(i32 value) { store_u32(globals_field(game_errno_field), static_cast<u32>(value)); }
+i32 game_errno() { return load_i32(game_place_address(global_game_errno)); }
+void set_game_errno(i32 value) { store_u32(game_place_address(global_game_errno), static_cast<u32>(value)); }
 
 void saves_folder_create() {
     host_call_enter();

@@ -175,6 +175,17 @@ void play_stop_path(i32 path) {
     host_call_leave();
 }
 
+i32 play_path_active(i32 path) {
+    i32 active = 0;
+    host_call_enter();
+    {
+        std::lock_guard<std::mutex> hold(play_lock);
+        for (const PlaySlot& slot : play_slots) active |= slot.active && slot.path == path;
+    }
+    host_call_leave();
+    return active;
+}
+
 void play_pump() {
     std::lock_guard<std::mutex> hold(play_lock);
     for (PlaySlot& slot : play_slots) {

@@ -64,6 +64,8 @@ extern std::mutex play_lock;
 void ss_play(i32 path, void* block);
 // Ends every play of the path at once, without a signal.
 void play_stop_path(i32 path);
+// 1 while a play of the path runs.
+i32 play_path_active(i32 path);
 
 // Main thread, once per repeat of clock work.
 void play_pump();

@@ -1,5 +1,6 @@
 #include "runtime/input/controls.h"
 
+#include "runtime/system/game_thread.h"
 #include "runtime/system/log.h"
 #include "runtime/system/run_state.h"
 #include "runtime/system/safe_point.h"
@@ -167,7 +168,7 @@ void pointer_read(i32 path, void* buttons, void* x, void* y) {
     // The sleep takes no lock, so it stays outside the host-call bracket: the game waits
     // here most of the time it polls, and signals must still reach it meanwhile.
     quicksave_safe_point();
-    SDL_Delay(1);
+    game_sleep_step();
     if (buttons) store_u32(buttons, static_cast<u32>(pointer_position.buttons.load(std::memory_order_relaxed)));
     if (x) store_u32(x, static_cast<u32>(pointer_position.x.load(std::memory_order_relaxed)));
     if (y) store_u32(y, static_cast<u32>(pointer_position.y.load(std::memory_order_relaxed)));

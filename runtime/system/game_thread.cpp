@@ -6,6 +6,12 @@
 #include "runtime/system/log.h"
 #include "runtime/system/safe_point.h"
 
+namespace {
+void sleep_one_ms() { platform_sleep_ns(1'000'000); }
+} // namespace
+
+void (*game_sleep_step)() = sleep_one_ms;
+
 u8* game_stack_block;
 u8* game_stack_guard;
 PlatformThread* game_thread;
@@ -34,5 +40,5 @@ void game_thread_run() {
 
 void os_sleep_tick() {
     quicksave_safe_point();
-    platform_sleep_ns(1'000'000);
+    game_sleep_step();
 }

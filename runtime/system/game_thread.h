@@ -26,5 +26,9 @@ void game_thread_start();
 // ends with code 0.
 [[noreturn]] void game_thread_run();
 
-// The game's step inside every wait loop: a quick save's safe point, then 1 ms of sleep.
+// The game's step inside every wait loop: a quick save's safe point, then one sleep step.
 void os_sleep_tick();
+// One 1 ms step of a game-thread sleep (every wait loop's, the pointer read's and a fade's
+// weight pause): a real sleep. A test that drives the game on a clock of its own puts its
+// own step in place before the game thread starts.
+extern void (*game_sleep_step)();

@@ -19,5 +19,10 @@ struct GlobalPlaces {
 };
 inline GlobalPlaces global_places;
 
+// The game logic's binding of its globals to their places in the running build (the global
+// data block or the port area of game memory); start-up calls it right after unpacking the
+// global data.
+void game_places_bind();
+
 constexpr int resource_hero_sprite_bank = 60; // the hero's 24576-byte sprite bank
 constexpr int resource_line_offsets = 69;     // the PlaneLineOffsets

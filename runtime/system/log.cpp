@@ -45,7 +45,10 @@ void fatal_error(const char* format, ...) {
     runtime_exit(1);
 }
 
+void (*runtime_exit_watch)(int code);
+
 void runtime_exit(int code) {
+    if (runtime_exit_watch) runtime_exit_watch(code);
     // The flush takes the streams' locks: on the game thread no delivery may stop it there.
     host_call_enter();
     fflush(nullptr);

@@ -21,3 +21,6 @@ void crash_handler_install();
 // Ends the process with code after flushing the log, without running static destructors
 // (the other thread may still be running).
 [[noreturn]] void runtime_exit(int code);
+// Called with the code just before runtime_exit ends the process; null (nothing) but in tests
+// that must know when the game ends the program.
+extern void (*runtime_exit_watch)(int code);

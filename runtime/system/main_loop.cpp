@@ -58,15 +58,15 @@ TickActions read_tick_actions() {
     return actions;
 }
 
-void clock_work() {
+} // namespace
+
+void main_loop_clock_work() {
     play_pump();
     alarm_tick(1001.0 / 60000.0);
     audio_tick_signals();
     video_send_frame_signal();
     signal_deliver_pending();
 }
-
-} // namespace
 
 void pacing_start(FramePacing* pacing, i64 frequency, i64 now) {
     *pacing = {};
@@ -154,7 +154,7 @@ void main_loop_tick(const TickActions& actions) {
     fast_forward_on = actions.fast_forward;
     int repeats = actions.fast_forward ? fast_forward_repeats : 1;
     for (int repeat = 0; repeat < repeats; repeat++) {
-        clock_work();
+        main_loop_clock_work();
         if (repeat + 1 < repeats) SDL_Delay(1);
     }
 }

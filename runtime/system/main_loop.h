@@ -41,6 +41,9 @@ struct TickActions {
 // is open), the stopped state, and unless stopped the clock work (four times in
 // fast-forward).
 void main_loop_tick(const TickActions& actions);
+// One repeat of the clock work: the play pump, the alarms, the sound signals, the frame
+// signal, then the delivery of the queued signals.
+void main_loop_clock_work();
 // The text shown over the frame: "Paused", ">> Fast-forward" or null.
 const char* main_loop_overlay_text();
 

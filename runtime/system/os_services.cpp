@@ -64,14 +64,22 @@ void os_exit(i32 code) { runtime_exit(code); }
 
 // ---- Time -----------------------------------------------------------------------------
 
-void os_get_time(i32 format, i32* time, i32* date, u16* weekday, i32* tick) {
-    if (!time && !date && !weekday && !tick) return;
+namespace {
+void local_time_now(std::tm* local) {
     std::time_t now = std::time(nullptr);
-    std::tm local = {};
     // localtime_r takes the C library's time-zone lock.
     host_call_enter();
-    localtime_r(&now, &local);
+    localtime_r(&now, local);
     host_call_leave();
+}
+} // namespace
+
+void (*os_local_time)(std::tm* local) = local_time_now;
+
+void os_get_time(i32 format, i32* time, i32* date, u16* weekday, i32* tick) {
+    if (!time && !date && !weekday && !tick) return;
+    std::tm local = {};
+    os_local_time(&local);
     if (time) store_u32(time, static_cast<u32>(local.tm_hour << 16 | local.tm_min << 8 | local.tm_sec));
     if (date) store_u32(date, static_cast<u32>((local.tm_year + 1900) << 16 | (local.tm_mon + 1) << 8 | local.tm_mday));
     if (weekday) store_u16(weekday, static_cast<u16>(local.tm_wday));

@@ -7,6 +7,7 @@
 #include "runtime/common.h"
 
 #include <atomic>
+#include <ctime>
 
 // ---- Library --------------------------------------------------------------------------
 
@@ -45,6 +46,9 @@ void os_send_signal(i32 process_id, i32 signal);
 // day; weekday 0 (Sunday) to 6; tick = milliseconds since the system started, modulo 100.
 // Any output may be null.
 void os_get_time(i32 format, i32* time, i32* date, u16* weekday, i32* tick);
+// Where the time of day comes from: the system's local time now. Tests put a fixed one in
+// place.
+extern void (*os_local_time)(std::tm* local);
 
 // ---- Alarms ---------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "runtime/input/settings_menu.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/game_thread.h"
+#include "runtime/system/global_places.h"
 #include "runtime/system/globals.h"
 #include "runtime/system/log.h"
 #include "runtime/system/main_loop.h"
@@ -131,8 +132,16 @@ void program_main(int argc, char** argv) {
     if (!disc_image_mount(disc_path)) fatal_error("Couldn't read %s as a CD-i disc image.", disc_path);
     log_printf("disc: %s\n", disc_path);
 
-    game_memory_create();
+    program_load_game();
+    program_read_settings();
+    open_window();
+    audio_open();
+    program_start_game_thread();
+    main_loop_run();
+}
 
+void program_load_game() {
+    game_memory_create();
     u32 module_size = 0;
     u8* module = disc_image_load_file("cdi_tivor", &module_size);
     if (!module) fatal_error("No cdi_tivor program on this disc: is it Tivor: The Quorvel Crossing?");
@@ -140,17 +149,18 @@ void program_main(int argc, char** argv) {
     path_remove_stale_copies();
     globals_unpack(module, module_size);
     free(module);
+    game_places_bind();
+}
 
+void program_read_settings() {
     settings_load();
     // It registers the first quick-save region: before every other registration.
     companion_load_pictures();
     controls_parse_bindings();
-    open_window();
+}
 
-    audio_open();
-
+void program_start_game_thread() {
     game_stack_create();
     quicksave_register_runtime_regions();
     game_thread_start();
-    main_loop_run();
 }

@@ -19,3 +19,13 @@ extern char image_path[260];
 extern const char* disc_path;
 
 [[noreturn]] void program_main(int argc, char** argv);
+
+// The steps of start-up that a test's game runner shares, in their order (the window and
+// the sound device come between the second and the third):
+// the game memory, the module from the mounted disc (handed over when it is another
+// language's), its global data and the places of the game's globals;
+void program_load_game();
+// the settings, the companion disc and the key bindings;
+void program_read_settings();
+// the game thread's stack, the runtime's quick-save regions and the game thread itself.
+void program_start_game_thread();

@@ -1,11 +1,10 @@
 #include "runtime/video/video_tables.h"
 
+#include "runtime/system/game_thread.h"
 #include "runtime/system/host_call.h"
 #include "runtime/system/run_state.h"
 #include "runtime/system/save_regions.h"
 
-#include <chrono>
-#include <thread>
 
 DisplayRegisters display_registers = {
     {}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {63, 63}, 0, 0, 0, 0, {-1, -1}, -1,
@@ -160,7 +159,7 @@ void video_line_table_write_one(i32 path, i32 table, i32 line, i32 column, u32 w
     // A fade writes one weight per step; the pause gives it the pace of the real display.
     u32 opcode = word >> 24;
     if ((opcode == 0xDB || opcode == 0xDC) && !fast_forward_on.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        game_sleep_step();
 }
 
 void video_line_table_write_block(i32 path, i32 table, i32 line, i32 column, i32 lines, i32 columns,

@@ -1,6 +1,7 @@
 // The real program in a real window, on a virtual X display: it shows frames, takes a
 // screenshot with its key once the window has the focus, and quits cleanly on SIGTERM.
 #include "tests/test_support.h"
+#include "tools/game_data.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,10 @@ wait $pid
 
 TEST(WindowSmoke, FramesScreenshotAndQuit) {
     if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool (tools/setup installs them)";
-    ASSERT_TRUE(fixture::write_image(fixture::game_disc("nl"), "game.bin"));
+    // A disc on which the game runs on until it is told to quit (make_disc's game disc).
+    fixture::GameData game = fixture::sample_game("nl");
+    game.unnamed = true;
+    ASSERT_TRUE(fixture::write_image(fixture::game_disc(game), "game.bin"));
     // env replaces the test's own headless driver (a shell would keep either copy of the name).
     ProgramRun run = run_program("/usr/bin/env",
                                  {"SDL_VIDEO_DRIVER=x11", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",

@@ -1,0 +1,9 @@
+// Cutscenes and story movies. Declared here for the component to come; not_built.cpp holds its
+// stand-ins until it is built.
+#pragma once
+
+#include "runtime/common.h"
+
+// 0, or the game's error number.
+i32 movie_bumper_run();
+void movie_story_play(i32 story);

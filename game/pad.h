@@ -1,0 +1,7 @@
+// The game's pointer input. Declared here for the component to come; not_built.cpp holds its
+// stand-ins until it is built.
+#pragma once
+
+#include "runtime/common.h"
+
+void pad_pointer_setup();

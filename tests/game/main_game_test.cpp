@@ -1,0 +1,132 @@
+// The game's main routine with the stand-ins of the components not built yet: its loads in
+// order, round after round of map and room, its log, and the same run twice over.
+#include "game/not_built.h"
+#include "game/places.h"
+#include "tests/game/game_runner.h"
+#include "tests/test_support.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Load {
+    const char* what;
+    i32 sector;
+    u32 channel_mask;
+    i32 records;
+};
+
+void expect_loads(const std::vector<PlayStart>& plays, const std::vector<Load>& loads, const std::string& file) {
+    ASSERT_GE(plays.size(), loads.size());
+    for (size_t i = 0; i < loads.size(); i++) {
+        SCOPED_TRACE(loads[i].what);
+        EXPECT_EQ(plays[i].file, file);
+        EXPECT_EQ(plays[i].sector, loads[i].sector);
+        EXPECT_EQ(plays[i].channel_mask, loads[i].channel_mask);
+        EXPECT_EQ(plays[i].records, loads[i].records);
+    }
+}
+
+TEST(MainGame, GoesRoundMapAndRoomInTheOrderOfItsLoads) {
+    game_runner_start();
+    RunResult run = game_runner_run(3000, [] { return game_runner_plays().size() >= 7; });
+    ASSERT_EQ(run.end, RunEnd::condition);
+    // The sound-effect bank comes with the sound engine's start, before the base data.
+    expect_loads(game_runner_plays(),
+                 {{"sound effects", 15559, 63, 1},
+                  {"base data", 176, 127, 1},
+                  {"map screen", 0, 3, 1},
+                  {"room 0 from the map", 203, 31, 2},
+                  {"map screen again", 0, 3, 1},
+                  {"room 0 again", 203, 31, 2},
+                  {"and the map", 0, 3, 1}},
+                 "tivor0.rtr");
+    EXPECT_EQ(not_built_calls("room_run"), 2);
+    EXPECT_EQ(not_built_calls("title_loop"), 1) << "only at the first pass of the map";
+    EXPECT_EQ(not_built_calls("map_redisplay"), 1) << "after the room";
+    EXPECT_EQ(g::load_failures.get(), 0);
+}
+
+TEST(MainGame, LogsItsPlacesAndTheStandIns) {
+    game_runner_start();
+    game_runner_run(10);
+    std::string log = read_file("tivor_port.log");
+    size_t places = log.find("places: 6 given, ");
+    EXPECT_NE(places, std::string::npos) << log;
+    for (const char* name :
+         {"screen_open_and_create", "snd_engine_start", "room_run", "map_select_location", "ui_draw_text"}) {
+        size_t line = log.find(std::string("not built yet: ") + name + "\n");
+        EXPECT_NE(line, std::string::npos) << name;
+        EXPECT_GT(line, places) << name;
+    }
+}
+
+TEST(MainGame, RunsAMinuteOfFieldsWithoutAHang) {
+    game_runner_start();
+    EXPECT_EQ(game_runner_run(3600).end, RunEnd::field_limit);
+    EXPECT_GT(game_runner_plays().size(), 20u);
+    EXPECT_EQ(g::load_failures.get(), 0);
+}
+
+TEST(MainGame, AMapEntryToNoRoomGoesBackToTheMap) {
+    GameRunnerOptions options;
+    fixture::set_global_values(options.game, "map_entries", {76, 0, 0, 0, 0});
+    game_runner_start(options);
+    game_runner_run(600);
+    for (const PlayStart& play : game_runner_plays()) EXPECT_NE(play.channel_mask, 31u) << "a room was loaded";
+    EXPECT_EQ(not_built_calls("room_run"), 0);
+    EXPECT_NE(read_file("tivor_port.log").find("main: no room 76, to the map\n"), std::string::npos);
+}
+
+TEST(MainGame, RunsTheSameTwice) {
+    std::string logs[2];
+    for (int run = 0; run < 2; run++) {
+        int code = game_runner_in_child([run] {
+            game_runner_start();
+            game_runner_set_compose(true);
+            game_runner_run(900);
+            char line[64];
+            snprintf(line, sizeof line, "%016llx %016llx\n",
+                     static_cast<unsigned long long>(game_runner_state_checksum()),
+                     static_cast<unsigned long long>(game_runner_frame_checksums().back()));
+            write_file("state" + std::to_string(run), line);
+        });
+        ASSERT_EQ(code, 0);
+        logs[run] = read_file("tivor_port.log");
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(read_file("state0"), read_file("state1"));
+    EXPECT_EQ(read_file("state0").size(), 34u);
+}
+
+// The shipped program on make_disc's game disc: the game's file names come with its data at
+// no known place, so it takes the empty name for each, under which that disc holds the
+// game's files. It goes round map and room until its window is closed.
+TEST(MainGame, TheProgramRunsOnAGameDiscUntilItsWindowIsClosed) {
+    ASSERT_EQ(run_program(program_dir() + "/make_disc", {"game.bin", "nl", "--game"}).exit_code, 0);
+    auto start = std::chrono::steady_clock::now();
+    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("not built yet: room_run\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Without its data file (a disc with the module alone) it opens none of its files, shows the
+// disc error notice and ends with code 0 by itself, as it does on a real disc.
+TEST(MainGame, TheProgramWithoutItsDataFileShowsTheNoticeAndEnds) {
+    ASSERT_EQ(run_program(program_dir() + "/make_disc", {"game.bin", "nl"}).exit_code, 0);
+    auto start = std::chrono::steady_clock::now();
+    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // The main data file's three copies and the movie file, each under the empty name.
+    size_t opens = 0;
+    for (size_t at = run.log.find("open: no \n"); at != std::string::npos; at = run.log.find("open: no \n", at + 1))
+        opens++;
+    EXPECT_EQ(opens, 4u) << run.log;
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "tools/game_data.h"
+
+#include "versions/game_places.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace fixture {
+
+namespace {
+
+constexpr uint8_t adpcm_coding = 0x05; // stereo, 18900 Hz, 4-bit
+constexpr uint32_t room_sectors = 192;
+
+const GamePlaces& places_of(const std::string& build) {
+    const GamePlaces* places = game_places_of(build.c_str());
+    if (!places) throw std::invalid_argument("no build " + build);
+    return *places;
+}
+
+std::vector<Sector> stream_sectors(const Stream& s) {
+    uint32_t size = sector_bytes_of(s.kind);
+    uint8_t submode = s.kind == Kind::data ? data : s.kind == Kind::video ? video | form2 : audio | form2;
+    uint8_t coding = s.kind == Kind::audio ? adpcm_coding : 0;
+    std::vector<Sector> sectors;
+    for (size_t at = 0; at < s.bytes.size(); at += size) {
+        size_t end = std::min(s.bytes.size(), at + size);
+        sectors.push_back(
+            sector(s.channel, submode, coding, std::vector<uint8_t>(s.bytes.begin() + at, s.bytes.begin() + end)));
+    }
+    return sectors;
+}
+
+Record one_part(const Part& part) { return Record{{part}}; }
+
+} // namespace
+
+uint32_t sector_bytes_of(Kind kind) {
+    return kind == Kind::data ? data_bytes : kind == Kind::video ? video_bytes : audio_bytes;
+}
+
+std::vector<Sector> record_sectors(const Record& record) {
+    std::vector<Sector> out;
+    for (size_t p = 0; p < record.parts.size(); p++) {
+        std::vector<std::vector<Sector>> streams;
+        for (const Stream& s : record.parts[p]) streams.push_back(stream_sectors(s));
+        std::vector<Sector> part = interleave(streams);
+        if (part.empty()) part.push_back(sector(0, data, 0, {}));
+        if (p + 1 < record.parts.size()) part.back().submode |= trigger;
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    if (out.empty()) out.push_back(sector(0, data, 0, {}));
+    out.back().submode |= end_of_record;
+    return out;
+}
+
+uint32_t record_length(const Record& record) { return static_cast<uint32_t>(record_sectors(record).size()); }
+
+File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size) {
+    std::vector<std::pair<uint32_t, Sector>> placed;
+    for (const PlacedRecord& r : records) {
+        std::vector<Sector> sectors = record_sectors(r.record);
+        for (size_t i = 0; i < sectors.size(); i++)
+            placed.emplace_back(r.sector + static_cast<uint32_t>(i), sectors[i]);
+    }
+    File file = realtime_file(name, {}, placed);
+    if (size) file.size = size;
+    return file;
+}
+
+std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = seed * 2654435761u + 0x9E3779B9u;
+    for (uint32_t i = 0; i < size; i++) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = static_cast<uint8_t>(x % 255 + 1);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> global_value_bytes(const std::string& name, const std::vector<int64_t>& values) {
+    int32_t id = global_id_of(name.c_str());
+    if (id < 0) throw std::invalid_argument("no global " + name);
+    // The widths of one element's scalars in order; the values go to them in turn.
+    const GlobalDecl& decl = global_decls[id];
+    std::vector<uint32_t> widths;
+    for (uint32_t p = 0; p < decl.part_count; p++) widths.insert(widths.end(), decl.parts[p].count, decl.parts[p].width);
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < values.size(); i++)
+        for (uint32_t b = widths[i % widths.size()]; b-- > 0;)
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(values[i]) >> (8 * b)));
+    return bytes;
+}
+
+bool placed_global_record(const std::string& build, const std::string& name, const std::vector<uint8_t>& bytes,
+                          InitRecord* out) {
+    int32_t id = global_id_of(name.c_str());
+    if (id < 0) return false;
+    int64_t offset = game_place_offset(places_of(build), static_cast<GlobalId>(id));
+    const GlobalDecl& decl = global_decls[id];
+    if (offset < 0 || bytes.size() > uint64_t{decl.element_size} * static_cast<uint64_t>(decl.count)) return false;
+    *out = {};
+    out->offset = static_cast<uint32_t>(offset);
+    out->data = bytes;
+    return true;
+}
+
+void set_global(GameData& game, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::erase_if(game.globals, [&](const GlobalFill& f) { return f.name == name; });
+    game.globals.push_back({name, bytes});
+}
+
+void set_global_values(GameData& game, const std::string& name, const std::vector<int64_t>& values) {
+    set_global(game, name, global_value_bytes(name, values));
+}
+
+void set_global_text(GameData& game, const std::string& name, const std::string& text) {
+    set_global(game, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+uint32_t room_sector(const std::string& build, int32_t room) {
+    return static_cast<uint32_t>(places_of(build).constants.room_first_sector) +
+           room_sectors * static_cast<uint32_t>(room);
+}
+uint32_t base_data_sector(const std::string& build) {
+    return static_cast<uint32_t>(places_of(build).constants.base_data_sector);
+}
+uint32_t sfx_bank_sector(const std::string& build) {
+    return static_cast<uint32_t>(places_of(build).constants.sfx_bank_sector);
+}
+
+std::vector<GlobalFill> unplaced_globals(const GameData& game) {
+    // The names first: a test's own fill of one comes after and wins.
+    std::vector<GlobalFill> all;
+    const char* names[] = {"main_file_name_0", "main_file_name_1", "main_file_name_2"};
+    for (int k = 0; k < 3 && !game.unnamed; k++)
+        all.push_back({names[k], std::vector<uint8_t>(game.main_names[k].begin(), game.main_names[k].end())});
+    if (!game.unnamed)
+        all.push_back({"movie_file_name", std::vector<uint8_t>(game.movie_name.begin(), game.movie_name.end())});
+    all.insert(all.end(), game.globals.begin(), game.globals.end());
+    InitRecord record;
+    std::erase_if(all, [&](const GlobalFill& f) { return placed_global_record(game.build, f.name, f.bytes, &record); });
+    return all;
+}
+
+Disc game_disc(const GameData& game) {
+    const Version* v = version(game.build);
+    if (!v) throw std::invalid_argument("no build " + game.build);
+    Module module;
+    module.module_size = v->module_size;
+    module.globals_size = v->globals_size;
+    for (const GlobalFill& f : game.globals) {
+        InitRecord record;
+        if (placed_global_record(game.build, f.name, f.bytes, &record)) module.records.push_back(record);
+    }
+    Disc disc;
+    disc.image_sectors = game.image_sectors;
+    disc.files.push_back(data_file("cdi_tivor", module_bytes(module)));
+
+    std::vector<PlacedRecord> main = {{0, one_part(game.map_screen)},
+                                      {base_data_sector(game.build), one_part(game.base_data)},
+                                      {sfx_bank_sector(game.build), one_part(game.sfx_bank)}};
+    for (const RoomData& room : game.rooms) {
+        uint32_t at = room_sector(game.build, room.number);
+        Record first{{room.first, room.second}};
+        main.push_back({at, first});
+        main.push_back({at + record_length(first), one_part(room.map_only)});
+    }
+    std::vector<PlacedRecord> movie = {{full_picture_sector, one_part(game.full_picture)},
+                                       {tall_full_picture_sector, one_part(game.tall_full_picture)}};
+    for (const auto& [record, part] : game.stills) movie.push_back({still_sector(record), one_part(part)});
+
+    if (game.unnamed) {
+        main.insert(main.end(), movie.begin(), movie.end());
+        disc.files.push_back(record_file("", main));
+        return disc;
+    }
+    auto has = [](const std::vector<int>& copies, int k) {
+        return std::find(copies.begin(), copies.end(), k) != copies.end();
+    };
+    Part overflowing = game.base_data;
+    std::erase_if(overflowing, [](const Stream& s) { return s.channel == 4; });
+    overflowing.push_back(Stream{4, Kind::data, pattern(256 * data_bytes, 99)});
+    for (int k = 0; k < 3; k++) {
+        if (has(game.missing_copies, k)) continue;
+        std::vector<PlacedRecord> copy = main;
+        if (has(game.overflowing_copies, k)) copy[1].record = one_part(overflowing);
+        disc.files.push_back(record_file(game.main_names[k], copy, game.main_directory_bytes));
+    }
+    disc.files.push_back(record_file(game.movie_name, movie));
+    return disc;
+}
+
+GameData sample_game(const std::string& build) {
+    GameData game;
+    game.build = build;
+    auto data_stream = [](uint8_t channel, uint32_t size, uint32_t seed) {
+        return Stream{channel, Kind::data, pattern(size, seed)};
+    };
+    auto video_stream = [](uint8_t channel, uint32_t sectors, uint32_t seed) {
+        return Stream{channel, Kind::video, pattern(sectors * video_bytes, seed)};
+    };
+    game.map_screen = {data_stream(0, data_bytes, 1), video_stream(0, 4, 2), video_stream(1, 2, 3)};
+    // Base data: two palette blocks, the interface data, a script block with no scripts, the
+    // hero's pictures and frame bank 0.
+    std::vector<uint8_t> scripts(data_bytes, 0);
+    scripts[11] = 16; // the code from byte 16
+    game.base_data = {data_stream(0, 520, 4), data_stream(1, 520, 5), data_stream(2, 2 * data_bytes, 6),
+                      Stream{3, Kind::data, scripts}, data_stream(4, data_bytes, 7), data_stream(5, 1392, 8)};
+    for (uint8_t k = 0; k < 6; k++) game.sfx_bank.push_back(Stream{k, Kind::audio, pattern(audio_bytes, 10 + k)});
+    set_global_values(game, "snd_sfx_node_sectors", {1, 1, 1, 1, 1, 1});
+
+    RoomData room;
+    room.number = 0;
+    room.first = {data_stream(0, 32 + 20 * 176, 20), data_stream(1, data_bytes, 21), data_stream(2, data_bytes, 22),
+                  data_stream(3, data_bytes, 23), data_stream(4, data_bytes, 24), video_stream(4, 2, 25)};
+    // No sprite banks: the id list ends at once.
+    std::fill(room.first[0].bytes.begin(), room.first[0].bytes.begin() + 4, 0xFF);
+    room.second = {data_stream(0, data_bytes, 26), data_stream(1, 3 * 1392, 27)};
+    room.map_only = {data_stream(2, data_bytes, 28), data_stream(3, data_bytes, 29), data_stream(4, data_bytes, 30)};
+    // The second sprite data's second bank 1024 bytes on.
+    std::fill(room.map_only[1].bytes.begin() + 4, room.map_only[1].bytes.begin() + 12, 0);
+    room.map_only[1].bytes[6] = 4;
+    game.rooms.push_back(room);
+    set_global_values(game, "map_entries", {0, 40, 30, 0, 0});
+
+    game.stills = {{57, {data_stream(1, data_bytes, 40)}}, {58, {data_stream(1, data_bytes, 41)}},
+                   {60, {video_stream(1, 1, 42)}}};
+    game.full_picture = {video_stream(1, 2, 43), data_stream(1, data_bytes, 44)};
+    game.tall_full_picture = {video_stream(1, 2, 45), data_stream(1, data_bytes, 46)};
+    return game;
+}
+
+} // namespace fixture

@@ -1,0 +1,129 @@
+// The game's own files on a synthetic disc: records built from per-channel bytes, the main
+// data file in its three copies (map screen, base data, rooms, sound-effect bank), the movie
+// file (stills and full pictures), and the module's global data for a build. Sectors and
+// places come from the versions/ tables of that build. No game data is involved.
+#pragma once
+
+#include "tools/disc_builder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+// ---- Records ------------------------------------------------------------------------------
+
+enum class Kind : uint8_t { data, video, audio };
+// Payload bytes of one sector of a kind: data in form 1, video and audio in form 2 (audio
+// carries its 18 sound groups).
+constexpr uint32_t data_bytes = 2048, video_bytes = 2324, audio_bytes = 2304;
+uint32_t sector_bytes_of(Kind kind);
+
+// A channel's bytes in one part of a record, cut into sectors of its kind (the last one
+// padded with zeros). An audio stream's sectors get coding 5 (stereo, 18900 Hz, 4-bit).
+struct Stream {
+    uint8_t channel;
+    Kind kind;
+    std::vector<uint8_t> bytes;
+};
+using Part = std::vector<Stream>;
+
+// A record: its parts in order. The channels of a part are interleaved a sector at a time;
+// the last sector of every part but the last carries the trigger bit, the record's last
+// sector the end of record.
+struct Record {
+    std::vector<Part> parts;
+};
+std::vector<Sector> record_sectors(const Record& record);
+uint32_t record_length(const Record& record); // in sectors
+
+// A real-time file of records, each from its sector on, with holes between them. Its
+// directory size covers the last record, unless size is given.
+struct PlacedRecord {
+    uint32_t sector;
+    Record record;
+};
+File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size = 0);
+
+// size bytes of a pattern that differs with seed and with the position, never a run of
+// zeros: what a test compares a region against.
+std::vector<uint8_t> pattern(uint32_t size, uint32_t seed);
+
+// ---- The module's global data ------------------------------------------------------------
+
+// The big-endian bytes of a global's elements, as the game's data holds them: each value in
+// the width of the scalar it fills (a record's fields in turn).
+std::vector<uint8_t> global_value_bytes(const std::string& name, const std::vector<int64_t>& values);
+// An init record that fills the named global with bytes (big-endian element bytes, at most
+// the global's size) where the build places it. False when the build gives it no place or
+// the name is unknown.
+bool placed_global_record(const std::string& build, const std::string& name, const std::vector<uint8_t>& bytes,
+                          InitRecord* out);
+
+// ---- The game's files ----------------------------------------------------------------------
+
+// A room as the main data file holds it: its first record's two parts (up to the trigger,
+// and after it) and the second record's part, which only a room entered from the map plays.
+struct RoomData {
+    int32_t number;
+    Part first, second, map_only;
+};
+
+// An initialised global for the game to read: set in the module where the build places it,
+// else filled by the test into the port area once the places are bound.
+struct GlobalFill {
+    std::string name;
+    std::vector<uint8_t> bytes; // big-endian element bytes
+};
+
+struct GameData {
+    std::string build = "nl";
+    std::string main_names[3] = {"tivor0.rtr", "tivor1.rtr", "tivor2.rtr"};
+    std::string movie_name = "tivor.rtf";
+    Part map_screen, base_data, sfx_bank;
+    std::vector<RoomData> rooms;
+    std::vector<std::pair<int32_t, Part>> stills; // by record number
+    Part full_picture, tall_full_picture;
+    std::vector<GlobalFill> globals;
+    // Every file under the empty name, the name the program takes for each while the names
+    // have no known place (they read as zeros): the main data file and the movie file then
+    // are one file, which the shipped program finds. The faults below are not made then.
+    bool unnamed = false;
+
+    // Faults on demand.
+    std::vector<int> missing_copies;     // copies of the main data file left off the disc
+    std::vector<int> overflowing_copies; // copies whose base data's channel 4 runs to 256 sectors,
+                                         // more than any list takes
+    uint32_t main_directory_bytes = 0;   // not 0: the main data files' directory size
+    uint32_t image_sectors = 0;          // not 0: the image ends after that many sectors
+};
+
+// Sets an initialised global: GameData::globals gets it (the disc's module takes the placed
+// ones; the names of the files are set by game_disc itself).
+void set_global(GameData& game, const std::string& name, const std::vector<uint8_t>& bytes);
+void set_global_values(GameData& game, const std::string& name, const std::vector<int64_t>& values);
+void set_global_text(GameData& game, const std::string& name, const std::string& text);
+
+// The sector of room r and the other places of the main data file in a build.
+uint32_t room_sector(const std::string& build, int32_t room);
+uint32_t base_data_sector(const std::string& build);
+uint32_t sfx_bank_sector(const std::string& build);
+constexpr uint32_t full_picture_sector = 90000, tall_full_picture_sector = 96000;
+inline uint32_t still_sector(int32_t record) { return static_cast<uint32_t>(record - 1) * 1500; }
+
+// The globals that game_disc's module does not hold: the file names (unless unnamed), then
+// the unplaced ones of GameData::globals.
+std::vector<GlobalFill> unplaced_globals(const GameData& game);
+
+// The disc: the build's module with the placed globals, the main data file's copies and
+// the movie file.
+Disc game_disc(const GameData& game);
+
+// A small whole game for trying by hand and for tests that need no particular content: a
+// map screen, base data with an empty script block, a sound-effect bank of six one-sector
+// effects, room 0 (where map entry 0 leads) and the movie file's pictures, each channel a
+// pattern of a few sectors.
+GameData sample_game(const std::string& build);
+
+} // namespace fixture

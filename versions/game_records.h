@@ -1,0 +1,80 @@
+// The element types of the game's globals beyond plain numbers: records, the signal words
+// that both threads use, and the scalar parts of each, in the order they lie in memory. A
+// global placed in the game's own data may hold its parts in disc order (big-endian); the
+// parts list is what turns such an element to host order and back.
+#pragma once
+
+#include "runtime/common.h"
+
+#include <cstddef>
+
+// A run of count scalars of width bytes inside an element.
+struct ElementPart {
+    u8 width;
+    u16 count;
+};
+
+// An element's shape: its size, alignment and scalar parts.
+template <class T>
+struct ElementShape {
+    static constexpr ElementPart parts[] = {{sizeof(T), 1}};
+    static constexpr u32 align = sizeof(T);
+};
+
+// A 32-bit value the game thread and the signal routine on the main thread both use: its
+// handle reads and writes it as one atomic word.
+struct atomic_i32 {
+    i32 value;
+};
+template <>
+struct ElementShape<atomic_i32> {
+    static constexpr ElementPart parts[] = {{4, 1}};
+    static constexpr u32 align = 4;
+};
+
+constexpr u32 largest_part(const ElementPart* parts, size_t count) {
+    u32 largest = 1;
+    for (size_t i = 0; i < count; i++)
+        if (parts[i].width > largest) largest = parts[i].width;
+    return largest;
+}
+
+// A record: a packed struct of scalar members and arrays of them, declared by a list of
+// F(type, name) and A(type, name, count) entries, with its shape beside it.
+#define GAME_RECORD_MEMBER(type, name) type name;
+#define GAME_RECORD_ARRAY(type, name, count) type name[count];
+#define GAME_RECORD_PART(type, name) {sizeof(type), 1},
+#define GAME_RECORD_ARRAY_PART(type, name, count) {sizeof(type), count},
+#define GAME_RECORD(Name, FIELDS)                                                                  \
+    struct __attribute__((packed)) Name {                                                          \
+        FIELDS(GAME_RECORD_MEMBER, GAME_RECORD_ARRAY)                                              \
+    };                                                                                             \
+    template <>                                                                                    \
+    struct ElementShape<Name> {                                                                    \
+        static constexpr ElementPart parts[] = {FIELDS(GAME_RECORD_PART, GAME_RECORD_ARRAY_PART)}; \
+        static constexpr u32 align = largest_part(parts, sizeof parts / sizeof parts[0]);         \
+    };
+
+// Where a room is entered: the room, the hero's entry cell and the view's scroll cell.
+#define ROOM_ENTRY_FIELDS(F, A) F(i16, next_room) F(i16, entry_x) F(i16, entry_y) F(i16, scroll_x) F(i16, scroll_y)
+GAME_RECORD(RoomEntry, ROOM_ENTRY_FIELDS)
+static_assert(sizeof(RoomEntry) == 10);
+
+// One of a room's sprite banks: its id and the game address of its data.
+#define SPRITE_BANK_ENTRY_FIELDS(F, A) F(i32, id) F(u32, data)
+GAME_RECORD(SpriteBankEntry, SPRITE_BANK_ENTRY_FIELDS)
+
+// A sound effect of the bank: 2304-byte ADPCM sectors in game memory.
+#define SOUND_NODE_FIELDS(F, A) \
+    F(u32, next) F(i32, priority) A(u8, unused, 4) F(u8, flags) F(u8, spare) F(u32, sectors) F(u32, data)
+GAME_RECORD(SoundNode, SOUND_NODE_FIELDS)
+static_assert(sizeof(SoundNode) == 22);
+
+// The game's own record beside a play control list; the runtime never reads it.
+#define PLAY_INFO_RECORD_FIELDS(F, A) F(i32, kind) A(u8, rest, 26)
+GAME_RECORD(PlayInfoRecord, PLAY_INFO_RECORD_FIELDS)
+static_assert(sizeof(PlayInfoRecord) == 30);
+
+// Where a play control list goes on at a room's trigger: its buffer and capacity in sectors.
+#define LIST_TARGET_FIELDS(F, A) F(u32, buffer) F(i32, capacity)
+GAME_RECORD(ListTarget, LIST_TARGET_FIELDS)
