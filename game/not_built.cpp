@@ -8,7 +8,6 @@
 #include "game/pad.h"
 #include "game/player.h"
 #include "game/room.h"
-#include "game/save.h"
 #include "game/screen.h"
 #include "game/snd.h"
 #include "game/title.h"
@@ -45,7 +44,6 @@ enum StandIn {
     title_music_start_,
     pad_pointer_setup_,
     effect_kinds_init_,
-    save_slots_scan_,
     player_life_max_compute_,
     room_light_update_,
     room_run_,
@@ -53,6 +51,7 @@ enum StandIn {
     map_redisplay_,
     map_select_location_,
     map_unhighlight_current_,
+    map_location_reveal_,
     ui_draw_framed_box_,
     ui_draw_text_,
     stand_in_count
@@ -65,13 +64,14 @@ const char* const names[stand_in_count] = {
     "screen_lines_a_upload", "screen_flip_buffers", "screen_palette_load_room", "movie_bumper_run",
     "movie_story_play", "snd_engine_start", "snd_narration_play", "snd_music_fade_out",
     "snd_signal_dispatch", "title_sequence_play", "title_loop", "title_music_start",
-    "pad_pointer_setup", "effect_kinds_init", "save_slots_scan", "player_life_max_compute",
-    "room_light_update", "room_run", "map_show_lines", "map_redisplay",
-    "map_select_location", "map_unhighlight_current", "ui_draw_framed_box", "ui_draw_text",
+    "pad_pointer_setup", "effect_kinds_init", "player_life_max_compute", "room_light_update",
+    "room_run", "map_show_lines", "map_redisplay", "map_select_location",
+    "map_unhighlight_current", "map_location_reveal", "ui_draw_framed_box", "ui_draw_text",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
 std::atomic<i32> calls[stand_in_count];
+std::atomic<u32> revealed_events;
 
 void count(StandIn s) { calls[s].fetch_add(1); }
 
@@ -80,6 +80,8 @@ void count(StandIn s) { calls[s].fetch_add(1); }
 void not_built_log() {
     for (const char* name : names) log_printf("not built yet: %s\n", name);
 }
+
+u32 not_built_revealed_events() { return revealed_events.load(); }
 
 i32 not_built_calls(const char* name) {
     for (i32 s = 0; s < stand_in_count; s++)
@@ -148,7 +150,6 @@ void title_loop() { count(title_loop_); }
 void title_music_start() { count(title_music_start_); }
 void pad_pointer_setup() { count(pad_pointer_setup_); }
 void effect_kinds_init() { count(effect_kinds_init_); }
-void save_slots_scan() { count(save_slots_scan_); }
 void player_life_max_compute() { count(player_life_max_compute_); }
 void room_light_update() { count(room_light_update_); }
 
@@ -165,6 +166,10 @@ i32 map_select_location() {
     return 0;
 }
 void map_unhighlight_current() { count(map_unhighlight_current_); }
+void map_location_reveal(i32 event, i32 centre) {
+    count(map_location_reveal_);
+    if (event >= 0 && event < 32) revealed_events.fetch_or(u32{1} << event);
+}
 void ui_draw_framed_box(u8* picture, i32 x0, i32 y0, i32 x1, i32 y1, i32 fill, i32 border) {
     count(ui_draw_framed_box_);
 }
