@@ -265,8 +265,9 @@ TEST_F(Paths, ADiscardingCloseDropsEveryChange) {
         EXPECT_EQ(path_close_discard(path), 0);
         EXPECT_EQ(path_entry(path), nullptr);
         EXPECT_EQ(game_errno(), 0);
-        if (c.old_file)
+        if (c.old_file) {
             EXPECT_EQ(read_file("saves/game.nvri"), "old contents");
+        }
         EXPECT_EQ(folder_names("saves"), c.old_file ? std::set<std::string>{"game.nvri"} : std::set<std::string>{});
         EXPECT_EQ(open_descriptors(), descriptors);
     }
