@@ -34,13 +34,31 @@ bool write_text(i32 path, const char* text, i32 length) {
 // The stored title against the one asked for, cut as a create cuts it.
 bool same_title(const char* stored, const char* asked) {
     i32 length = text_length(asked, nvfile_title_max);
-    return static_cast<i32>(std::strlen(stored)) == length && std::memcmp(stored, asked, static_cast<size_t>(length)) == 0;
+    return static_cast<i32>(std::strlen(stored)) == length &&
+           std::memcmp(stored, asked, static_cast<size_t>(length)) == 0;
 }
 
 // Whether a path is one that nvfile_create made: its close seals it.
 bool path_created(i32 path) { return path >= 0 && path < g::nvfile_created.count() && g::nvfile_created.get(path); }
 void forget_created(i32 path) {
     if (path_created(path)) g::nvfile_created.set(path, 0);
+}
+
+// A read or write at the handle's position: the bytes moved, which the position advances
+// by, or -1.
+template <class Move>
+i32 move_at_position(NvFileHandle* handle, Move move) {
+    if (!handle) {
+        fail(nvfile_error_no_handle);
+        return -1;
+    }
+    i32 moved = path_seek(handle->path, handle->position, 0) < 0 ? -1 : move(handle->path);
+    if (moved < 0) {
+        fail(nvfile_error_io);
+        return -1;
+    }
+    handle->position += moved;
+    return moved;
 }
 
 } // namespace
@@ -134,31 +152,11 @@ NvFileHandle* nvfile_open(const char* name, const char* title, i32 colour) {
 }
 
 i32 nvfile_read(NvFileHandle* handle, void* buffer, i32 n) {
-    if (!handle) {
-        fail(nvfile_error_no_handle);
-        return -1;
-    }
-    i32 moved = path_seek(handle->path, handle->position, 0) < 0 ? -1 : path_read(handle->path, buffer, n);
-    if (moved < 0) {
-        fail(nvfile_error_io);
-        return -1;
-    }
-    handle->position += moved;
-    return moved;
+    return move_at_position(handle, [&](i32 path) { return path_read(path, buffer, n); });
 }
 
 i32 nvfile_write(NvFileHandle* handle, const void* data, i32 n) {
-    if (!handle) {
-        fail(nvfile_error_no_handle);
-        return -1;
-    }
-    i32 moved = path_seek(handle->path, handle->position, 0) < 0 ? -1 : path_write(handle->path, data, n);
-    if (moved < 0) {
-        fail(nvfile_error_io);
-        return -1;
-    }
-    handle->position += moved;
-    return moved;
+    return move_at_position(handle, [&](i32 path) { return path_write(path, data, n); });
 }
 
 i32 nvfile_read_title(NvFileHandle* handle, char* buffer) {
@@ -170,7 +168,9 @@ i32 nvfile_read_title(NvFileHandle* handle, char* buffer) {
     // The area comes from the file: at most a full title and its NUL are read.
     i32 area = std::min(handle->description_offset - handle->title_offset, nvfile_title_max + 1);
     u8* read = g::nvfile_buffer.bytes();
-    i32 got = area <= 0 || path_seek(handle->path, handle->title_offset, 0) < 0 ? -1 : path_read(handle->path, read, area);
+    i32 got = area <= 0 || path_seek(handle->path, handle->title_offset, 0) < 0
+                  ? -1
+                  : path_read(handle->path, read, area);
     if (got <= 0) {
         fail(nvfile_error_io);
         return -1;

@@ -5,15 +5,36 @@
 #include "tests/game/save_fixture.h"
 #include "tests/test_support.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using save_fixture::file_bytes;
 using save_fixture::paths_in_use;
 using save_fixture::with_checksum;
+
+// Bytes between two pages that can't be touched: a read or write past either end of them
+// stops the test, with or without the sanitizer.
+class FencedBytes {
+public:
+    FencedBytes() {
+        long page = sysconf(_SC_PAGESIZE);
+        page_ = static_cast<size_t>(page);
+        base_ = static_cast<u8*>(mmap(nullptr, 3 * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(base_ + page_, page_, PROT_READ | PROT_WRITE);
+    }
+    ~FencedBytes() { munmap(base_, 3 * page_); }
+    // n bytes right after the first fence, or right before the second.
+    char* at_start(size_t n) const { return reinterpret_cast<char*>(base_ + page_); }
+    char* at_end(size_t n) const { return reinterpret_cast<char*>(base_ + 2 * page_ - n); }
+
+private:
+    size_t page_;
+    u8* base_;
+};
 
 class NvFile : public save_fixture::SaveTest {
 protected:
@@ -88,10 +109,10 @@ TEST_F(NvFile, NamesMustEndInNvri) {
                  {"", 0},               {"/nvr/game.NVRI", 0}, {"/nvr/game.nvri ", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A heap copy of its exact size: a look before its start is a fault the sanitizer finds.
-        size_t size = std::strlen(c.name) + 1;
-        char* name = static_cast<char*>(std::malloc(size));
-        std::memcpy(name, c.name, size);
+        // A look before the name's start stops the test.
+        FencedBytes fenced;
+        char* name = fenced.at_start(std::strlen(c.name) + 1);
+        std::memcpy(name, c.name, std::strlen(c.name) + 1);
         set_game_errno(0);
         EXPECT_EQ(nvfile_name_ok(name), c.ok);
         EXPECT_EQ(game_errno(), c.ok ? 0 : nvfile_error_name);
@@ -103,7 +124,6 @@ TEST_F(NvFile, NamesMustEndInNvri) {
             EXPECT_EQ(nvfile_delete(name), -1);
             EXPECT_EQ(game_errno(), nvfile_error_delete);
         }
-        std::free(name);
     }
     EXPECT_TRUE(folder_names("saves").empty());
     expect_nothing_held();
@@ -229,12 +249,12 @@ TEST_F(NvFile, TitleReadsKeepToTheirBuffer) {
         write_file("saves/game.nvri", with_checksum(file + c.title_area + data_99));
         NvFileHandle* handle = nvfile_open("/nvr/game.nvri", wildcard(), 129);
         ASSERT_NE(handle, nullptr);
-        // Exactly 33 bytes: a write past them is a fault the sanitizer finds.
-        char* buffer = static_cast<char*>(std::malloc(33));
+        // Exactly 33 bytes: a write past them stops the test.
+        FencedBytes fenced;
+        char* buffer = fenced.at_end(33);
         std::memset(buffer, '?', 33);
         EXPECT_EQ(nvfile_read_title(handle, buffer), c.result);
         EXPECT_STREQ(buffer, c.title);
-        std::free(buffer);
         EXPECT_EQ(nvfile_close(handle), 0);
     }
     // An area that ends before it starts, in a handle, reads as nothing.
