@@ -2,6 +2,7 @@
 // step of the hero and the actors pays per cell.
 #include "game/main_memory.h"
 #include "game/places.h"
+#include "game/screen.h"
 #include "game/terrain.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/log.h"
@@ -18,10 +19,8 @@ void set_up() {
     log_open();
     game_memory_create();
     game_places_bind();
-    res_set_ptr(res_plane_a_block, mem_alloc(plane_a_block_size));
-    res_set_ptr(res_work_block, mem_alloc(work_block_size));
-    res_set_ptr(res_terrain_region, static_cast<u8*>(mem_alloc(plane_b_block_size)) + 276480);
-    main_memory_layout();
+    screen_open_and_create();
+    screen_setup_chains();
     // Floors, walls, slopes, ladders and exit triggers beside marks, repeated across the room.
     std::vector<u8> map(width * rows, 0);
     for (i32 y = 0; y + 4 <= rows; y += 4)

@@ -3,6 +3,7 @@
 // search, the save-and-fill writers with their restores, and the map's edges.
 #include "game/main_memory.h"
 #include "game/places.h"
+#include "game/screen.h"
 #include "game/terrain.h"
 #include "runtime/system/game_memory.h"
 #include "runtime/system/log.h"
@@ -50,11 +51,8 @@ protected:
         log_open();
         game_memory_create();
         game_places_bind();
-        res_set_ptr(res_plane_a_block, mem_alloc(plane_a_block_size));
-        res_set_ptr(res_work_block, mem_alloc(work_block_size));
-        // The terrain region at the end of plane B, as the display set-up puts it.
-        res_set_ptr(res_terrain_region, static_cast<u8*>(mem_alloc(plane_b_block_size)) + 276480);
-        main_memory_layout();
+        screen_open_and_create();
+        screen_setup_chains();
         // Something to find on either side of the map and in its unused tail.
         Bytes around = pattern(terrain_map_size + 2 * margin, 5);
         std::memcpy(map() - margin, around.data(), around.size());
