@@ -68,7 +68,7 @@ protected:
     static void use_map(i32 width, i32 rows, const Bytes& cells) {
         g::terrain_row_width.set(width);
         g::terrain_rows.set(rows);
-        std::memcpy(map(), cells.data(), cells.size());
+        if (!cells.empty()) std::memcpy(map(), cells.data(), cells.size());
     }
     static void paint(i32 x, i32 y, const std::vector<std::string>& rows) {
         Bytes cells(map(), map() + 96 * 60);
