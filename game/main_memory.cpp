@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr u32 probe_bytes = 32, state_bytes = 48, position_bytes = 16;
+constexpr u32 probe_bytes = sizeof(TerrainProbe), state_bytes = 48, position_bytes = 16;
 
 struct Region {
     i32 entry;

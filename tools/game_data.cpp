@@ -193,6 +193,30 @@ Disc game_disc(const GameData& game) {
     return disc;
 }
 
+const std::vector<TerrainInk> terrain_inks = {
+    {'.', 0},  {'#', 1},  {'=', 3},  {'<', 5},  {'>', 8},  {'E', 12}, {'}', 14}, {'*', 20}, {'|', 25},
+    {'@', 28}, {'{', 31}, {'/', 37}, {'H', 48}, {'+', 53}, {'W', 57}, {'K', 74}, {'M', 77}, {'O', 79},
+    {'X', 82}, {'T', 84}, {'\\', 86}, {'Y', 89}, {'[', 91}, {'~', 93}, {'^', 94},
+};
+
+void paint_terrain(std::vector<uint8_t>& map, int32_t row_width, int32_t x, int32_t y,
+                   const std::vector<std::string>& rows, const std::vector<TerrainInk>& inks) {
+    auto code_of = [&](char symbol) {
+        for (const std::vector<TerrainInk>* list : {&inks, &terrain_inks})
+            for (const TerrainInk& ink : *list)
+                if (ink.symbol == symbol) return ink.code;
+        throw std::invalid_argument(std::string("no terrain ink for '") + symbol + "'");
+    };
+    for (size_t k = 0; k < rows.size(); k++)
+        for (size_t c = 0; c < rows[k].size(); c++) {
+            int64_t cx = x + static_cast<int64_t>(c), cy = y + static_cast<int64_t>(k);
+            int64_t index = cx + cy * row_width;
+            if (cx < 0 || cx >= row_width || cy < 0 || index >= static_cast<int64_t>(map.size()))
+                throw std::invalid_argument("terrain painted outside the map");
+            map[static_cast<size_t>(index)] = code_of(rows[k][c]);
+        }
+}
+
 GameData sample_game(const std::string& build) {
     GameData game;
     game.build = build;

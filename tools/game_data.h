@@ -120,6 +120,27 @@ std::vector<GlobalFill> unplaced_globals(const GameData& game);
 // the movie file.
 Disc game_disc(const GameData& game);
 
+// ---- Terrain maps ---------------------------------------------------------------------------
+
+// A character of a painted terrain row and the tile code it stands for.
+struct TerrainInk {
+    char symbol;
+    uint8_t code;
+};
+// The inks every painting has: . free (0), # floor (1), = platform surface (3), < and > the
+// floor beside a ladder's top with the ladder to the left (5) or right (8), { and } the same
+// beside its foot (31, 14), E exit trigger (12), * + ~ actor marks (20, 53, 93), | rope (25),
+// @ grappling anchor (28), / and \ slopes rising to the right (37) and left (86), H ladder
+// (48), W wall (57), K the floor that removes actors (74), X lethal (82), and the exits as
+// the characters of their codes: M (77), O (79), T (84), Y (89), [ (91), ^ (94).
+extern const std::vector<TerrainInk> terrain_inks;
+
+// Paints text rows into a terrain map of row_width cells a row: character c of row k goes to
+// cell (x + c, y + k). The inks given win over the common ones. A character no ink names, or
+// a cell outside the map, throws std::invalid_argument.
+void paint_terrain(std::vector<uint8_t>& map, int32_t row_width, int32_t x, int32_t y,
+                   const std::vector<std::string>& rows, const std::vector<TerrainInk>& inks = {});
+
 // A small whole game for trying by hand and for tests that need no particular content: a
 // map screen, base data with an empty script block, a sound-effect bank of six one-sector
 // effects, room 0 (where map entry 0 leads) and the movie file's pictures, each channel a

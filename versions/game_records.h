@@ -78,3 +78,15 @@ static_assert(sizeof(PlayInfoRecord) == 30);
 // Where a play control list goes on at a room's trigger: its buffer and capacity in sectors.
 #define LIST_TARGET_FIELDS(F, A) F(u32, buffer) F(i32, capacity)
 GAME_RECORD(ListTarget, LIST_TARGET_FIELDS)
+
+// ---- Terrain ------------------------------------------------------------------------------
+
+// What one terrain cell is to the hero or an actor: after a probe exactly the fields that
+// the cell's code names are 1, all others 0. The last byte is spare.
+#define TERRAIN_PROBE_FIELDS(F, A)                                                                \
+    F(i32, slope_rising_right) F(i32, slope_rising_left) F(i32, ladder) F(i32, rope) F(u8, solid) \
+    F(u8, wall) F(u8, ledge_14) F(u8, ledge_31) F(u8, ledge_8) F(u8, ledge_5) F(u8, exit)         \
+    F(u8, lethal) F(u8, free) F(u8, remover) F(u8, ground) F(u8, mark_53) F(u8, mark_93)          \
+    F(u8, mark_20) F(u8, exit_trigger) F(u8, spare)
+GAME_RECORD(TerrainProbe, TERRAIN_PROBE_FIELDS)
+static_assert(sizeof(TerrainProbe) == 32);
