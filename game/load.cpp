@@ -217,7 +217,12 @@ void load_play_block_setup() {
 
 void load_play_block_fill(u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask, u32 video_lists,
                           u32 audio_lists, u32 data_lists) {
-    u8* b = block();
+    load_play_block_write(block(), status, signal, records, channel_mask, audio_mask, video_lists, audio_lists,
+                          data_lists);
+}
+
+void load_play_block_write(u8* b, u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask,
+                           u32 video_lists, u32 audio_lists, u32 data_lists) {
     store_u16(b + play_block_status, status);
     store_u16(b + play_block_signal, static_cast<u16>(signal));
     store_u32(b + play_block_records_left, static_cast<u32>(records));

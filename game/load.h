@@ -18,8 +18,11 @@ constexpr i32 room_sectors = 192;
 
 void load_open_files();
 void load_play_block_setup();
+// Fills the shared play control block; load_play_block_write fills any other.
 void load_play_block_fill(u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask, u32 video_lists,
                           u32 audio_lists, u32 data_lists);
+void load_play_block_write(u8* block, u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask,
+                           u32 video_lists, u32 audio_lists, u32 data_lists);
 void load_play_list_fill(u8* list, u8 control, u8 submode, u8 coding, i16 signal, u32 next, u32 buffer, i32 capacity,
                          u32 info, i32 filled);
 void load_play_list_set_buffer(u8* list, u8 control, u32 buffer, i32 filled);

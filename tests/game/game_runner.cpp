@@ -126,13 +126,16 @@ void apply_input() {
     controls_update(input);
 }
 
-// The sound device plays every stream at its rate in real time, whatever the repeats.
+// The sound device plays every stream at its rate in real time, whatever the repeats: the
+// bytes due in a field, or whole pulls of them.
 void drain_sink() {
     drained.resize(memory_sink::streams.size(), 0);
     for (size_t i = 0; i < memory_sink::streams.size(); i++) {
         MemoryStream& s = *memory_sink::streams[i];
-        drained[i] += s.rate * s.channels * 2 * (1001.0 / 60000.0);
-        int whole = static_cast<int>(drained[i]);
+        drained[i] += s.rate * s.channels * 2 * (1001.0 / 60000.0) * options.drain_rate;
+        int frame_bytes = s.channels * 2;
+        int pull = options.drain_pull_frames > 0 ? options.drain_pull_frames * frame_bytes : 1;
+        int whole = static_cast<int>(drained[i] / pull) * pull;
         drained[i] -= whole;
         s.queued = std::max(0, s.queued - whole);
     }
