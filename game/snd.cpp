@@ -24,8 +24,11 @@ constexpr u8 map_coding = 5; // stereo, 18900 Hz, 4-bit
 constexpr i32 map_groups = 18;
 constexpr u32 descriptor_unread = 28;
 constexpr i32 tracks_per_run = 8, track_run_sectors = 9000;
-// Refills in a row without a new music sector that mean the music has stopped.
-constexpr i32 stale_refills_for_end = 1;
+// Refills in a row without a new music sector that mean the music has stopped. One alone
+// does not: a refill comes about 10 ms after the sector it takes, the sectors follow the main
+// loop's ticks, and a sound card drains in pulls of tens of milliseconds, so now and then a
+// refill comes before its sector (and the next after two) while the track still plays.
+constexpr i32 stale_refills_for_end = 2;
 
 i32 audio_path() { return g::snd_audio_path.get(); }
 bool flag(i32 bit) { return (g::snd_flags.get() & bit) != 0; }
@@ -192,6 +195,7 @@ void snd_music_start(i32 track) {
     g::play_done.set(0);
     g::snd_refill_last.set(-1);
     g::snd_refill_misses.set(0);
+    g::snd_music_sector_new.set(0);
     snd_volume_mono(0);
     i32 music = g::music_file_path.get();
     seek_sector(music, i64{track / tracks_per_run} * track_run_sectors + track % tracks_per_run);
@@ -302,6 +306,7 @@ void snd_signal_dispatch(i32 sig) {
         store_u32(list + play_list_filled, 0);
         g::snd_music_buffer_index.set(index == 0 ? 1 : 0);
         g::snd_music_running.set(1);
+        g::snd_music_sector_new.set(1);
         break;
     }
     default:
@@ -314,19 +319,16 @@ i32 snd_sfx_refill(i32 sig) {
     if (sig != g::snd_sfx_signal.get() || !flag(snd_flag_cycle)) return 0;
     i32 b = g::snd_music_buffer_index.get() == 0 ? 1 : 0;
     u8* buffer = map_buffer(b);
-    if (b == g::snd_refill_last.get()) {
-        // No new music sector since the last refill.
-        std::memset(buffer, 0, adpcm_sector_bytes);
-        i32 misses = g::snd_refill_misses.get() + 1;
-        g::snd_refill_misses.set(misses);
-        if (misses >= stale_refills_for_end && g::snd_music_running.get()) {
-            g::play_done.set(1);
-            g::snd_music_running.set(0);
-        }
-    } else {
-        g::snd_refill_misses.set(0);
-    }
+    // The same buffer as the last refill: no new music sector since (or two).
+    if (b == g::snd_refill_last.get()) std::memset(buffer, 0, adpcm_sector_bytes);
     g::snd_refill_last.set(b);
+    i32 misses = g::snd_music_sector_new.get() ? 0 : g::snd_refill_misses.get() + 1;
+    g::snd_music_sector_new.set(0);
+    g::snd_refill_misses.set(misses);
+    if (misses >= stale_refills_for_end && g::snd_music_running.get()) {
+        g::play_done.set(1);
+        g::snd_music_running.set(0);
+    }
     effect_advance();
     if (const u8* source = effect_source()) adpcm_sector_merge(buffer, source);
     g::snd_map_status.set(b, SoundMapStatus{0, signal_sfx_refill});

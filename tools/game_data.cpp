@@ -253,7 +253,7 @@ Disc game_disc(const GameData& game) {
             spread_sound(music_track_sector(track), 8, static_cast<uint8_t>(track % 8), bytes);
         music.insert(music.end(), placed.begin(), placed.end());
     }
-    disc.files.push_back(realtime_file(game.music_name, {}, music));
+    if (!game.music_name.empty()) disc.files.push_back(realtime_file(game.music_name, {}, music));
     return disc;
 }
 

@@ -106,7 +106,7 @@ struct GameData {
     // with tracks of their numbers of sectors, track t on channel t % 8 in every 8th sector
     // from its start; narration clips of the main data file, clip n on channel n % 16 in every
     // 16th sector from its sector. Sounds of music_sector and effect_sector; the last sector
-    // of each ends its record. An unnamed disc has no music file.
+    // of each ends its record. An unnamed disc, or an empty music_name, has no music file.
     std::string music_name = "music.rtf";
     std::vector<std::pair<int32_t, uint32_t>> music_tracks; // track, sectors
     std::vector<std::pair<int32_t, uint32_t>> narration;    // clip, sectors

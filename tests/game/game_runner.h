@@ -42,8 +42,8 @@ struct GameRunnerOptions {
     // the test at once, with exit code 1.
     bool exit_allowed = false;
     // How the memory sink's streams drain: by default each at its byte rate of virtual time,
-    // smoothly; with drain_pull_frames, in pulls of that many frames as a sound card takes
-    // them, at drain_rate times the stream's rate.
+    // smoothly; with drain_pull_frames, in pulls of that many frames of a 44100 Hz card (so
+    // many of the stream's own), at drain_rate times the stream's rate.
     i32 drain_pull_frames = 0;
     double drain_rate = 1.0;
 };
