@@ -13,16 +13,12 @@
 #include "runtime/system/os_services.h"
 #include "runtime/system/signals.h"
 
-#include <climits>
-
 static_assert(sizeof(SoundMapStatus) == sizeof(SoundMapPlayStatus) &&
               offsetof(SoundMapStatus, signal) == offsetof(SoundMapPlayStatus, signal));
 
 namespace {
 
 constexpr u8 map_coding = 5; // stereo, 18900 Hz, 4-bit
-constexpr i32 map_groups = 18;
-constexpr u32 descriptor_unread = 28;
 constexpr i32 tracks_per_run = 8, track_run_sectors = 9000;
 // Refills in a row without a new music sector that mean the music has stopped. One alone
 // does not: a refill comes about 10 ms after the sector it takes, the sectors follow the main
@@ -53,24 +49,6 @@ void end_current() {
 i32 map_play(i32 b) {
     return sound_map_play(audio_path(), g::snd_map_slot.get(b),
                           reinterpret_cast<const SoundMapPlayStatus*>(g::snd_map_status.bytes(b)));
-}
-
-void descriptor_point(i32 b, u32 data, u32 bytes, i32 groups) {
-    u8* descriptor = from_game_addr<u8>(g::snd_map_descriptor.get(b));
-    store_u32(descriptor + sound_map_descriptor_buffer, data);
-    store_u32(descriptor + sound_map_descriptor_bytes, bytes);
-    store_u16(descriptor + sound_map_descriptor_groups, static_cast<u16>(groups));
-    store_u16(descriptor + descriptor_unread, 0);
-}
-
-// Sector numbers come from disc data: a byte position beyond the seek's reach (or before the
-// file) seeks to the file's end, where a play ends at once.
-void seek_sector(i32 path, i64 sector) {
-    i64 position = sector * data_sector_bytes;
-    if (position < 0 || position > INT32_MAX)
-        path_seek(path, 0, 2);
-    else
-        path_seek(path, static_cast<i32>(position), 0);
 }
 
 // Step 3 of the refill: the current effect moves on a sector or ends; with none, the queue's
@@ -115,24 +93,6 @@ const u8* effect_source() {
 
 } // namespace
 
-void snd_stop_streams() {
-    play_stop_path(g::music_file_path.get());
-    play_stop_path(g::main_file_path.get());
-    play_stop_path(g::movie_file_path.get());
-}
-
-void snd_volume_mono(i32 level) {
-    g::snd_volume_level.set(static_cast<u8>(level));
-    u32 a = level <= 254 ? static_cast<u32>(level) / 10 : 255;
-    audio_mix_set_attenuation(res(res_audio_path), a * 0x01010101u);
-}
-
-void snd_volume_stereo(i32 level) {
-    g::snd_volume_level.set(static_cast<u8>(level));
-    u32 a = level <= 254 ? static_cast<u32>(level) / 12 : 255;
-    audio_mix_set_attenuation(res(res_audio_path), 0xFF00FF00u | a << 16 | a);
-}
-
 void snd_maps_create() {
     g::snd_audio_path.set(res(res_audio_path));
     g::snd_flags.set(snd_flag_started);
@@ -142,7 +102,7 @@ void snd_maps_create() {
     g::snd_sfx_signal.set(signal_sfx_refill);
     g::snd_process_id.set(os_get_process_id());
     for (i32 b = 0; b < 2; b++) {
-        i32 slot = sound_map_create(audio_path(), map_coding, map_groups, g::snd_map_buffer.bytes(b));
+        i32 slot = sound_map_create(audio_path(), map_coding, snd_map_groups, g::snd_map_buffer.bytes(b));
         // Made once at start, when game memory is free.
         if (slot < 0) fatal_error("There is no room for the game's sound maps.");
         g::snd_map_slot.set(b, slot);
@@ -158,10 +118,6 @@ void snd_engine_start() {
     g::music_file_name.text(name, sizeof name);
     g::music_file_path.set(path_open(name, 1));
     load_sfx_bank();
-}
-
-void snd_soundmap_reset() {
-    for (i32 b = 0; b < 2; b++) descriptor_point(b, g::snd_map_buffer.get(b), adpcm_sector_bytes, map_groups);
 }
 
 void snd_music_start(i32 track) {
@@ -198,7 +154,7 @@ void snd_music_start(i32 track) {
     g::snd_music_sector_new.set(0);
     snd_volume_mono(0);
     i32 music = g::music_file_path.get();
-    seek_sector(music, i64{track / tracks_per_run} * track_run_sectors + track % tracks_per_run);
+    snd_seek_sector(music, i64{track / tracks_per_run} * track_run_sectors + track % tracks_per_run);
 
     // One refill chain: a chain still running (a restart) stops here, or every restart would
     // add one, and a map of delay to every effect.
@@ -230,24 +186,6 @@ void snd_music_fade_out() {
     play_stop_path(g::music_file_path.get());
 }
 
-i64 snd_narration_sector(const BuildConstants& build, i32 clip) {
-    return i64{clip} + (clip <= 15 ? build.narration_first_sector : build.narration_second_sector);
-}
-
-void snd_narration_play(i32 clip) {
-    snd_stop_streams();
-    snd_soundmap_reset();
-    snd_volume_mono(0);
-    u16 mask = g::channel_mask_table.get(clip & 15);
-    load_play_block_fill(0, signal_play_status, 1, mask, mask, 0, 0, 0);
-    g::play_trigger.set(0);
-    g::play_done.set(0);
-    g::play_abort.set(0);
-    i32 main = g::main_file_path.get();
-    seek_sector(main, snd_narration_sector(build_constants(), clip));
-    ss_play(main, from_game_addr<u8>(g::play_block.get()));
-}
-
 void snd_effect_play(i32 n) {
     if (n < 0 || n >= snd_effect_count) return;
     i32 k = g::snd_sfx_node_of_effect.get(n);
@@ -256,8 +194,8 @@ void snd_effect_play(i32 n) {
     os_signal_mask(1);
     if (g::attract_mode.get()) {
         // No music and no cycle in the demo: the whole sound at once on map 0.
-        descriptor_point(0, effect->data, effect->sectors * adpcm_sector_bytes,
-                         static_cast<i32>(effect->sectors) * map_groups);
+        snd_map_point(0, effect->data, effect->sectors * adpcm_sector_bytes,
+                         static_cast<i32>(effect->sectors) * snd_map_groups);
         g::snd_map_status.set(0, SoundMapStatus{0, 0});
         map_play(0);
     } else if (flag(snd_flag_cycle)) {

@@ -4,11 +4,12 @@
 // game takes the buffer the music filled last, lays one sector of the current effect into
 // its odd units (the right channel) and plays it as the next map. Narration is a play of the
 // main data file straight to the disc-audio output. Volumes and fades go through the
-// attenuation word.
+// attenuation word. The streams, the volumes and the narration, which the loads use too, are
+// in snd_stream.h.
 #pragma once
 
+#include "game/snd_stream.h"
 #include "runtime/common.h"
-#include "versions/game_places.h"
 
 constexpr i32 signal_music_play = 305, signal_music_sector = 306, signal_sfx_refill = 307;
 // snd_flags
@@ -28,9 +29,6 @@ void snd_music_start(i32 track);
 // Track music_track again from its start.
 void snd_music_restart();
 void snd_music_fade_out();
-void snd_narration_play(i32 clip);
-// The main data file's sector of a narration clip in a build.
-i64 snd_narration_sector(const BuildConstants& build, i32 clip);
 // Starts effect n (0..15; others do nothing).
 void snd_effect_play(i32 n);
 // Drops the current effect (k = -1: in any case; else only when it is node k) and empties the
@@ -38,14 +36,6 @@ void snd_effect_play(i32 n);
 void snd_effect_flush(i32 k);
 // Ramps the volume down and stops the sound-map cycle.
 void snd_effects_stop();
-// Stops the plays of the music file, the main data file and the movie file.
-void snd_stop_streams();
-// Points both maps' descriptors back at their own buffers.
-void snd_soundmap_reset();
-// Level 0 (loud) to 255 (muted): mono feeds both channels to both speakers, stereo keeps
-// left and right apart. Either thread.
-void snd_volume_mono(i32 level);
-void snd_volume_stereo(i32 level);
 
 // The signal routine's part for 305, 306 and 307, on the main thread with the game thread
 // suspended: flags and the list state only, and the refill.

@@ -491,6 +491,27 @@ INSTANTIATE_TEST_SUITE_P(Rates, DriftingDrain, testing::Values(0.999, 1.001), []
     return std::string(info.param < 1 ? "Slow" : "Fast");
 });
 
+// Track numbers come from the game's data: the channel is t & 7, so a negative one never
+// lists before the audio-list array, and a track whose place lies beyond the seek's reach (or
+// before the file) plays from the file's end, which ends the play at once.
+class FarTrack : public testing::TestWithParam<i32> {};
+
+TEST_P(FarTrack, PlaysFromTheFilesEnd) {
+    run_room_music(with_track(0, 40), GetParam());
+    game_runner_run(30);
+    std::vector<PlayStart> plays = music_plays();
+    ASSERT_FALSE(plays.empty());
+    EXPECT_EQ(plays[0].sector, 39 * 8 + 1) << "the end of the music file";
+    EXPECT_EQ(plays[0].channel_mask, 1u << 7);
+    EXPECT_EQ(g::snd_music_audio_lists.get(7), g::snd_music_list_a.addr());
+    EXPECT_EQ(read_file("tivor_port.log").find(": no element"), std::string::npos);
+    EXPECT_GE(restarts.size(), 1u) << "the room loop goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, FarTrack, testing::Values(-1, INT32_MAX), [](const auto& info) {
+    return std::string(info.param < 0 ? "Negative" : "Largest");
+});
+
 // Without its music file the room is still entered: the start does not wait, and effects
 // play on the cycle over silence.
 TEST(RoomMusic, NoMusicFileStillEntersTheRoom) {
