@@ -42,7 +42,8 @@ u32 res_addr(i32 entry) { return static_cast<u32>(res(entry)); }
 
 // The block for records and channel_mask with the video and data arrays, both cleared.
 void fill_block(i32 records, i32 channel_mask) {
-    load_play_block_fill(0, signal_play_status, records, channel_mask, 0, load_video_channels(), 0, load_data_channels());
+    load_play_block_fill(0, signal_play_status, records, channel_mask, 0, load_video_channels(), 0,
+                         load_data_channels());
     load_clear_video_channels();
     load_clear_data_channels();
 }
@@ -198,7 +199,8 @@ void load_base_data() {
     g::load_failures.set(0);
     do {
         begin_try(1, 127);
-        for (i32 k = 0; k < 6; k++) route(load_data_channels(), k, k, targets[k], data_sector_bytes, as_rule_capacity, true);
+        for (i32 k = 0; k < 6; k++)
+            route(load_data_channels(), k, k, targets[k], data_sector_bytes, as_rule_capacity, true);
         play_from(g::main_file_path.get(), build_constants().base_data_sector);
         wait_for_done();
     } while (load_retry_next_copy());
@@ -243,7 +245,8 @@ void load_room(i32 room, i32 from_map) {
             i32 capacity = second[k] ? load_capacity(second[k], data_sector_bytes, as_rule_capacity) : 0;
             g::load_switch_targets.set(k, ListTarget{second[k], capacity});
         }
-        route(load_video_channels(), 4, 5, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, true);
+        route(load_video_channels(), 4, 5, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity,
+              true);
         // The switch is made at the trigger, before the next pump can fill the first-part
         // buffers with second-part sectors.
         g::load_switch_armed.set(1);
@@ -279,7 +282,8 @@ void load_map_screen(i32 unused) {
     do {
         begin_try(1, 3);
         route(load_data_channels(), 0, 0, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, true);
-        route(load_video_channels(), 0, 1, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, true);
+        route(load_video_channels(), 0, 1, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity,
+              true);
         route(load_video_channels(), 1, 2, res_addr(res_sprite_data), video_sector_bytes, as_rule_capacity, true);
         play_from(g::main_file_path.get(), 0);
         wait_for_done();

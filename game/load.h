@@ -1,7 +1,8 @@
 // Disc loading: the main data and movie files and, through the shared play records
 // (load_play.h), the loads of the base data, rooms, the map screen, stills, full pictures and
-// the sound-effect bank into the regions of the memory layout. A failed load is retried on the next of the main data file's three copies; the
-// third failure shows the disc error notice.
+// the sound-effect bank into the regions of the memory layout. A failed load is retried on
+// the next of the main data file's three copies; the third failure shows the disc error
+// notice.
 #pragma once
 
 #include "game/load_play.h"

@@ -33,8 +33,8 @@ void load_play_block_setup() {
 
 void load_play_block_fill(u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask, u32 video_lists,
                           u32 audio_lists, u32 data_lists) {
-    load_play_block_write(load_play_block(), status, signal, records, channel_mask, audio_mask, video_lists, audio_lists,
-                          data_lists);
+    load_play_block_write(load_play_block(), status, signal, records, channel_mask, audio_mask, video_lists,
+                          audio_lists, data_lists);
 }
 
 void load_play_block_write(u8* b, u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask,

@@ -131,7 +131,8 @@ TEST_F(SoundEngine, Refill) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"an effect over the music", {{true, {0}, 0, 0, 0}, {true, {}, 0, 1, 0}, {true, {}, 0, 2, 0}, {true, {}, -1, 0, 0}}},
+        {"an effect over the music",
+         {{true, {0}, 0, 0, 0}, {true, {}, 0, 1, 0}, {true, {}, 0, 2, 0}, {true, {}, -1, 0, 0}}},
         {"another effect waits for the one that plays",
          {{true, {0}, 0, 0, 0},
           {true, {1}, 0, 1, 0},
@@ -139,7 +140,8 @@ TEST_F(SoundEngine, Refill) {
           {true, {}, 1, 0, 0},
           {true, {}, 1, 1, 0},
           {true, {}, -1, 0, 0}}},
-        {"the same effect restarts", {{true, {0}, 0, 0, 0}, {true, {}, 0, 1, 0}, {true, {0}, 0, 0, 0}, {true, {}, 0, 1, 0}}},
+        {"the same effect restarts",
+         {{true, {0}, 0, 0, 0}, {true, {}, 0, 1, 0}, {true, {0}, 0, 0, 0}, {true, {}, 0, 1, 0}}},
         {"of three requests in one map the last plays", {{true, {0, 1, 2}, 2, 0, 0}, {true, {}, -1, 0, 0}}},
         // One late sector is not the end of the music.
         {"one stale map", {{true, {0}, 0, 0, 0}, {false, {}, 0, 1, 0}, {true, {}, 0, 2, 0}, {false, {}, -1, 0, 0}}},
@@ -174,7 +176,8 @@ TEST_F(SoundEngine, Refill) {
             size_t put = stream->bytes.size();
             i32 pending = pending_sound_signal_count;
             snd_signal_dispatch(signal_sfx_refill);
-            expect_map(from_game_addr<u8>(g::snd_map_buffer.get(b)), s.sector ? fixture::music_sector(0, k - 1) : silence,
+            const Bytes& music = s.sector ? fixture::music_sector(0, k - 1) : silence;
+            expect_map(from_game_addr<u8>(g::snd_map_buffer.get(b)), music,
                        s.node >= 0 ? fixture::effect_sector(s.node, static_cast<u32>(s.node_sector)) : silence);
             EXPECT_EQ(g::play_done.get(), s.done);
             EXPECT_EQ(stream->bytes.size() - put, map_bytes) << "one map a refill";
