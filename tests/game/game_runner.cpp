@@ -191,6 +191,7 @@ void fill_unplaced_globals() {
         const GlobalDecl& decl = global_decls[global];
         u8* p = bound_globals[global].host;
         ASSERT_LE(f.bytes.size(), decl.element_size * static_cast<size_t>(decl.count)) << f.name;
+        if (f.bytes.empty()) continue; // an empty name
         std::memcpy(p, f.bytes.data(), f.bytes.size());
         for (size_t at = 0; at + decl.element_size <= f.bytes.size(); at += decl.element_size)
             global_element_swap(global, p + at);
