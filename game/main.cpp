@@ -4,7 +4,7 @@
 #include "game/movie.h"
 #include "game/player.h"
 #include "game/screen.h"
-#include "game/snd.h"
+#include "game/snd_stream.h"
 #include "runtime/disc/play.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/os_services.h"

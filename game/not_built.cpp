@@ -9,7 +9,6 @@
 #include "game/player.h"
 #include "game/room.h"
 #include "game/screen.h"
-#include "game/snd.h"
 #include "game/title.h"
 #include "game/ui.h"
 #include "runtime/system/log.h"
@@ -35,10 +34,6 @@ enum StandIn {
     screen_palette_load_room_,
     movie_bumper_run_,
     movie_story_play_,
-    snd_engine_start_,
-    snd_narration_play_,
-    snd_music_fade_out_,
-    snd_signal_dispatch_,
     title_sequence_play_,
     title_loop_,
     title_music_start_,
@@ -62,11 +57,10 @@ const char* const names[stand_in_count] = {
     "screen_open_and_create", "screen_setup_chains", "screen_order_a_front", "screen_order_b_front",
     "screen_fade_in_a", "screen_fade_in_b", "screen_fade_out_a", "screen_fade_out_all",
     "screen_lines_a_upload", "screen_flip_buffers", "screen_palette_load_room", "movie_bumper_run",
-    "movie_story_play", "snd_engine_start", "snd_narration_play", "snd_music_fade_out",
-    "snd_signal_dispatch", "title_sequence_play", "title_loop", "title_music_start",
-    "pad_pointer_setup", "effect_kinds_init", "player_life_max_compute", "room_light_update",
-    "room_run", "map_show_lines", "map_redisplay", "map_select_location",
-    "map_unhighlight_current", "map_location_reveal", "ui_draw_framed_box", "ui_draw_text",
+    "movie_story_play", "title_sequence_play", "title_loop", "title_music_start", "pad_pointer_setup",
+    "effect_kinds_init", "player_life_max_compute", "room_light_update", "room_run", "map_show_lines",
+    "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
+    "ui_draw_framed_box", "ui_draw_text",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -133,18 +127,6 @@ i32 movie_bumper_run() {
 }
 void movie_story_play(i32 story) { count(movie_story_play_); }
 
-void snd_engine_start() {
-    count(snd_engine_start_);
-    load_sfx_bank();
-}
-
-void snd_narration_play(i32 clip) {
-    count(snd_narration_play_);
-    g::play_done.set(1);
-}
-
-void snd_music_fade_out() { count(snd_music_fade_out_); }
-void snd_signal_dispatch(i32 sig) { count(snd_signal_dispatch_); }
 void title_sequence_play() { count(title_sequence_play_); }
 void title_loop() { count(title_loop_); }
 void title_music_start() { count(title_music_start_); }

@@ -38,13 +38,14 @@ struct Record {
 std::vector<Sector> record_sectors(const Record& record);
 uint32_t record_length(const Record& record); // in sectors
 
-// A real-time file of records, each from its sector on, with holes between them. Its
-// directory size covers the last record, unless size is given.
+// A real-time file of records, each from its sector on, and of further placed sectors, with
+// holes between them. Its directory size covers the last sector, unless size is given.
 struct PlacedRecord {
     uint32_t sector;
     Record record;
 };
-File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size = 0);
+File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size = 0,
+                 std::vector<std::pair<uint32_t, Sector>> placed = {});
 
 // size bytes of a pattern that differs with seed and with the position, never a run of
 // zeros: what a test compares a region against.
@@ -77,6 +78,21 @@ struct GlobalFill {
     std::vector<uint8_t> bytes; // big-endian element bytes
 };
 
+// ---- Sound ------------------------------------------------------------------------------------
+
+// An audio sector's 18 sound groups with a tone in the even sound units (the left channel of a
+// sound map) or in the odd ones (the right channel), the other units silent. The tone differs
+// with seed.
+std::vector<uint8_t> tone_sector(bool odd_units, uint32_t seed);
+// Sector k of music track t and of effect sound e (tones in the even and the odd units).
+std::vector<uint8_t> music_sector(int32_t track, uint32_t k);
+std::vector<uint8_t> effect_sector(int32_t effect, uint32_t k);
+// Where track t starts in the music file, and clip n in a build's main data file.
+inline uint32_t music_track_sector(int32_t track) {
+    return static_cast<uint32_t>(track / 8 * 9000 + track % 8);
+}
+uint32_t narration_sector(const std::string& build, int32_t clip);
+
 struct GameData {
     std::string build = "nl";
     std::string main_names[3] = {"tivor0.rtr", "tivor1.rtr", "tivor2.rtr"};
@@ -86,6 +102,14 @@ struct GameData {
     std::vector<std::pair<int32_t, Part>> stills; // by record number
     Part full_picture, tall_full_picture;
     std::vector<GlobalFill> globals;
+    // Sound: the music file (its name holds "music": its plays count as music for the volume)
+    // with tracks of their numbers of sectors, track t on channel t % 8 in every 8th sector
+    // from its start; narration clips of the main data file, clip n on channel n % 16 in every
+    // 16th sector from its sector. Sounds of music_sector and effect_sector; the last sector
+    // of each ends its record. An unnamed disc, or an empty music_name, has no music file.
+    std::string music_name = "music.rtf";
+    std::vector<std::pair<int32_t, uint32_t>> music_tracks; // track, sectors
+    std::vector<std::pair<int32_t, uint32_t>> narration;    // clip, sectors
     // Every file under the empty name, the name the program takes for each while the names
     // have no known place (they read as zeros): the main data file and the movie file then
     // are one file, which the shipped program finds. The faults below are not made then.
@@ -144,7 +168,8 @@ void paint_terrain(std::vector<uint8_t>& map, int32_t row_width, int32_t x, int3
 // A small whole game for trying by hand and for tests that need no particular content: a
 // map screen, base data with an empty script block, a sound-effect bank of six one-sector
 // effects, room 0 (where map entry 0 leads) and the movie file's pictures, each channel a
-// pattern of a few sectors.
+// pattern of a few sectors; music track 0 of 40 sectors, narration clip 26 of 4 sectors and
+// the sound tables (effect n is node n % 6; channel k's mask 1 << k).
 GameData sample_game(const std::string& build);
 
 } // namespace fixture

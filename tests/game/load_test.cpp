@@ -7,6 +7,7 @@
 #include "game/main_memory.h"
 #include "game/not_built.h"
 #include "game/places.h"
+#include "game/snd.h"
 #include "runtime/disc/paths.h"
 #include "runtime/disc/play.h"
 #include "runtime/system/game_thread.h"
@@ -63,6 +64,7 @@ void blocks_with_guards() {
 void load_body() {
     os_set_intercept(main_signal_intercept);
     blocks_with_guards();
+    snd_maps_create(); // the sound engine starts before the first load
     load_open_files();
     load_under_test();
     loaded = true;
@@ -455,7 +457,6 @@ int notice_and_exit(const fixture::GameData& game, void (*load)()) {
         game_runner_start(options);
         RunResult run = game_runner_run(2000, [] { return g::load_failures.get() == 3; });
         EXPECT_EQ(run.end, RunEnd::condition);
-        EXPECT_EQ(not_built_calls("snd_narration_play"), 1);
         EXPECT_EQ(not_built_calls("ui_draw_framed_box"), 1);
         EXPECT_EQ(not_built_calls("ui_draw_text"), 2);
         if (testing::Test::HasFailure()) _exit(1);
@@ -471,6 +472,8 @@ TEST(Loads, ThreeFailuresShowTheNoticeAndEnd) {
     EXPECT_EQ(notice_and_exit(game, load_base_data), 0);
     std::string log = read_file("tivor_port.log");
     for (const std::string& name : game.main_names) EXPECT_NE(log.find("open: no " + name + "\n"), std::string::npos);
+    // The notice's narration, from the main data file that did not open.
+    EXPECT_NE(log.find("ss_play: path -1 is not a disc file\n"), std::string::npos);
 }
 
 // A directory size that ends inside the room's second record: the play ends with a record
