@@ -16,5 +16,8 @@ void snd_engine_start();
 // The stand-in marks the play done.
 void snd_narration_play(i32 clip);
 void snd_music_fade_out();
+// Plays the current track again from its start (the stand-in only clears play_done, as the
+// new start does).
+void snd_music_restart();
 // The signal routine's part for every signal but 500-505.
 void snd_signal_dispatch(i32 sig);

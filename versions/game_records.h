@@ -78,3 +78,9 @@ static_assert(sizeof(PlayInfoRecord) == 30);
 // Where a play control list goes on at a room's trigger: its buffer and capacity in sectors.
 #define LIST_TARGET_FIELDS(F, A) F(u32, buffer) F(i32, capacity)
 GAME_RECORD(ListTarget, LIST_TARGET_FIELDS)
+
+// What the pointer gives a tick: the direction code, the held and the latched direction
+// (the hero's facing latch) and the latch's count of ticks without a direction.
+#define INPUT_RECORD_FIELDS(F, A) F(i32, direction) F(i32, held) F(i32, latched) F(i32, idle_count)
+GAME_RECORD(InputRecord, INPUT_RECORD_FIELDS)
+static_assert(sizeof(InputRecord) == 16);

@@ -54,12 +54,14 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name :
-         {"screen_open_and_create", "snd_engine_start", "room_run", "map_select_location", "ui_draw_text"}) {
+    for (const char* name : {"snd_engine_start", "room_run", "map_select_location", "demo_next_input"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
+    // The display, its pointer set-up and the boxes stand.
+    for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text"})
+        EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
 TEST(MainGame, RunsAMinuteOfFieldsWithoutAHang) {
@@ -122,11 +124,12 @@ TEST(MainGame, TheProgramWithoutItsDataFileShowsTheNoticeAndEnds) {
     ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    // The main data file's three copies and the movie file, each under the empty name.
+    // The device that the display's set-up opens and closes, the main data file's three
+    // copies and the movie file, each under the empty name.
     size_t opens = 0;
     for (size_t at = run.log.find("open: no \n"); at != std::string::npos; at = run.log.find("open: no \n", at + 1))
         opens++;
-    EXPECT_EQ(opens, 4u) << run.log;
+    EXPECT_EQ(opens, 5u) << run.log;
 }
 
 } // namespace
