@@ -223,6 +223,13 @@ TEST_F(Pad, ThePointerSetUp) {
     EXPECT_EQ(pointer_position.y.load(), 0);
 }
 
+// The pattern has no known place in the game's data: as zeros it shows no cursor.
+TEST_F(Pad, AZeroCursorPatternGivesNoPixels) {
+    cursor_state.pattern[3] = 0xFFFF;
+    pad_pointer_setup();
+    for (int r = 0; r < 16; r++) EXPECT_EQ(cursor_state.pattern[r].load(), 0) << r;
+}
+
 // ---- Through the game runner -------------------------------------------------------------
 
 void game_start() {

@@ -240,34 +240,33 @@ TEST_F(Sequence, InputAtTheLimitBeforeTheDimBrightensNothing) {
     EXPECT_EQ(g::idle_count.get(), 0);
 }
 
-struct WipeStep {
-    i32 table;
-    std::vector<u32> words;
-};
-
 class Wipes : public Sequence {
 protected:
     u8* old_picture() { return res_ptr(res_picture_a0) + 32; }
     u8* new_picture() { return res_ptr(res_picture_a1); }
     static u32 line_of(const u8* picture, int line) { return display_line_word(to_game_addr(picture) + 416 * line); }
 
-    // Splits the events into steps (each: its volume, the block, the chain, the field) and
-    // what comes after the last step.
-    void expect_steps(bool demo, const std::vector<i32>& volumes, const std::vector<std::vector<u32>>& words,
-                      const Names& after) {
+    // The events as 30 steps k, each its volume k / 2, the block of words (rows 0..k-1 the
+    // last k lines of the first picture, the others the lines of the second), the chain and
+    // the field; then what comes after the last step.
+    void expect_steps(bool demo, const std::vector<i32>& ks, const Names& after) {
+        ASSERT_EQ(ks.size(), 30u);
         size_t at = 0;
         i32 hidden = res(res_lines_a1);
-        for (size_t s = 0; s < words.size(); s++) {
-            SCOPED_TRACE("step " + std::to_string(s));
+        for (i32 k : ks) {
+            SCOPED_TRACE("step " + std::to_string(k));
             if (!demo) {
                 ASSERT_LT(at, events.size());
-                EXPECT_EQ(events[at++].what, "mono " + std::to_string(volumes[s]));
+                EXPECT_EQ(events[at++].what, "mono " + std::to_string(k / 2));
             }
+            std::vector<u32> words;
+            for (int i = 0; i < 240; i++)
+                words.push_back(i < k ? line_of(old_picture(), 240 - k + i) : line_of(new_picture(), i));
             ASSERT_LT(at + 2, events.size());
             const Event& block = events[at++];
             EXPECT_EQ(block.what, "block");
             EXPECT_EQ(block.table, hidden);
-            EXPECT_EQ(block.words, words[s]);
+            EXPECT_EQ(block.words, words);
             const Event& chain = events[at++];
             EXPECT_EQ(chain.what, "chain");
             EXPECT_EQ(chain.table, res(res_head_lines_a));
@@ -288,17 +287,9 @@ TEST_F(Wipes, TheOldPictureMovesUpOverTheNew) {
         std::memset(old_picture(), 9, 99840);
         events.clear();
         screen_wipe_up(old_picture(), new_picture());
-        std::vector<i32> volumes;
-        std::vector<std::vector<u32>> words;
-        for (int k = 240; k >= 8; k -= 8) {
-            volumes.push_back(k / 2);
-            std::vector<u32> step;
-            for (int i = 0; i < 240; i++)
-                step.push_back(i < k ? line_of(old_picture(), 240 - k + i) : line_of(new_picture(), i));
-            words.push_back(step);
-        }
-        ASSERT_EQ(words.size(), 30u);
-        expect_steps(demo, volumes, words, {"mono 0"});
+        std::vector<i32> ks;
+        for (int k = 240; k >= 8; k -= 8) ks.push_back(k);
+        expect_steps(demo, ks, {"mono 0"});
         for (u32 i = 0; i < 99840; i++) ASSERT_EQ(old_picture()[i], 0) << i;
     }
 }
@@ -309,17 +300,9 @@ TEST_F(Wipes, TheUpperPictureComesDownOverTheLower) {
         g::attract_mode.set(demo);
         events.clear();
         screen_wipe_down(old_picture(), new_picture());
-        std::vector<i32> volumes;
-        std::vector<std::vector<u32>> words;
-        for (int k = 0; k <= 232; k += 8) {
-            volumes.push_back(k / 2);
-            std::vector<u32> step;
-            for (int i = 0; i < 240; i++)
-                step.push_back(i < k ? line_of(old_picture(), 240 - k + i) : line_of(new_picture(), i));
-            words.push_back(step);
-        }
-        ASSERT_EQ(words.size(), 30u);
-        expect_steps(demo, volumes, words, demo ? Names{} : Names{"mono 127"});
+        std::vector<i32> ks;
+        for (int k = 0; k <= 232; k += 8) ks.push_back(k);
+        expect_steps(demo, ks, demo ? Names{} : Names{"mono 127"});
     }
 }
 

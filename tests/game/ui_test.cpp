@@ -57,6 +57,14 @@ protected:
             x += w + 1;
         }
     }
+    // Erasing draws the box in colour 0 and clears its shown flag.
+    void expect_erase(void (*erase)(u32), const g::Global<u8>& shown, int x0, int y0, int x1, int y1) {
+        shown.set(1);
+        erase(offset);
+        paint_box(x0, y0, x1, y1, 0, 0);
+        expect_picture();
+        EXPECT_EQ(shown.get(), 0);
+    }
     void expect_picture() {
         for (size_t i = 0; i < expected.size(); i++) {
             int p = static_cast<int>(i) - guard;
@@ -107,11 +115,7 @@ TEST_F(Boxes, TheItemBoxForNamesOf40And60) {
     paint_text(140, 104, part_1, 7);
     paint_text(184, 104, part_2, 7);
     expect_picture();
-    g::item_box_shown.set(1);
-    ui_item_box_erase(offset);
-    paint_box(120, 100, 264, 138, 0, 0);
-    expect_picture();
-    EXPECT_EQ(g::item_box_shown.get(), 0);
+    expect_erase(ui_item_box_erase, g::item_box_shown, 120, 100, 264, 138);
 }
 
 // A name part that fills its 32 bytes is taken whole; an item outside the table has none.
@@ -141,11 +145,7 @@ TEST_F(Boxes, TheFundsBox) {
     paint_text(144, 90, "Not enough", 7);
     paint_text(155, 115, "gold", 7);
     expect_picture();
-    g::funds_box_shown.set(1);
-    ui_funds_box_erase(offset);
-    paint_box(128, 85, 260, 150, 0, 0);
-    expect_picture();
-    EXPECT_EQ(g::funds_box_shown.get(), 0);
+    expect_erase(ui_funds_box_erase, g::funds_box_shown, 128, 85, 260, 150);
 }
 
 // The texts have no known place in the game's data: as zeros they draw nothing.
