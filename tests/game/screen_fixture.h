@@ -65,12 +65,15 @@ protected:
     static u8* palette_words() { return from_game_addr<u8>(g::palette_words.get()); }
 
     // A field table's words and a line table's cells as they stand.
-    static u32 field_word(i32 table, i32 index) { return table_word(field_table_view(field_tables[table]).words, index); }
+    static u32 field_word(i32 table, i32 index) {
+        return table_word(field_table_view(field_tables[table]).words, index);
+    }
     static u32 line_cell(i32 table, i32 line, i32 column) {
         return table_word(line_table_view(line_tables[table]).words, line * line_table_columns + column);
     }
-    static i32 next_table(i32 table, i32 line) { return table_i32(line_table_view(line_tables[table]).next_tables, line); }
-    static i32 next_line(i32 table, i32 line) { return table_i32(line_table_view(line_tables[table]).next_lines, line); }
+    static i32 next_table(i32 table, i32 line) {
+        return table_i32(line_table_view(line_tables[table]).next_tables, line);
+    }
 
     void compose() { video_compose_frame(frame.data()); }
     u32 pixel(int x, int y) const { return frame[static_cast<size_t>(y) * frame_width + x]; }

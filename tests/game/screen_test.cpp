@@ -174,16 +174,19 @@ TEST_F(Screen, TheNegativePaletteOfWhiteBlackAndAColour) {
     screen_negative_palette_b();
     const u32 greys[3] = {0x000000, 0xFFFFFF, 0xE1E1E1}; // 255 - 90 / 3 = 225
     for (int bank = 0; bank < 2; bank++)
-        for (int i = 0; i < 3; i++) EXPECT_EQ(field_word(2, 13 + 65 * bank + i), fixture::colour_load_word(i, greys[i]));
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(field_word(2, 13 + 65 * bank + i), fixture::colour_load_word(i, greys[i]));
 }
 
 TEST_F(Screen, BothCycleBuilds) {
     std::vector<u8> colours = room_colour_bytes();
     std::memcpy(g::room_colours.bytes(), colours.data(), colours.size());
     screen_cycle_build_a();
-    for (int j = 0; j < 16; j++) EXPECT_EQ(g::cycle_a_words.get(j), fixture::colour_load_word(48 + j, room_colour(112 + j)));
+    for (int j = 0; j < 16; j++)
+        EXPECT_EQ(g::cycle_a_words.get(j), fixture::colour_load_word(48 + j, room_colour(112 + j)));
     screen_cycle_build_b();
-    for (int j = 0; j < 32; j++) EXPECT_EQ(g::cycle_b_words.get(j), fixture::colour_load_word(32 + j, base_colour(96 + j)));
+    for (int j = 0; j < 32; j++)
+        EXPECT_EQ(g::cycle_b_words.get(j), fixture::colour_load_word(32 + j, base_colour(96 + j)));
 }
 
 TEST_F(Screen, TheTableResetsLeaveTheLevels) {
@@ -226,7 +229,8 @@ TEST_F(Screen, TheBackgroundLinesFromTheViewsScroll) {
         screen_lines_b_upload();
         for (i32 table : {res(res_lines_b0), res(res_lines_b1)})
             for (int line = 0; line < 240; line++)
-                ASSERT_EQ(line_cell(table, line, 0), display_line_word(to_game_addr(background()) + 8 + 384 * (c.first + line)));
+                ASSERT_EQ(line_cell(table, line, 0),
+                          display_line_word(to_game_addr(background()) + 8 + 384 * (c.first + line)));
     }
 }
 

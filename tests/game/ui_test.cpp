@@ -68,7 +68,7 @@ protected:
     void expect_picture() {
         for (size_t i = 0; i < expected.size(); i++) {
             int p = static_cast<int>(i) - guard;
-            ASSERT_EQ((picture - guard)[i], expected[i]) << "x " << p % 416 << ", y " << p / 416 << " (byte " << p << ")";
+            ASSERT_EQ((picture - guard)[i], expected[i]) << "x " << p % 416 << ", y " << p / 416 << ", byte " << p;
         }
         EXPECT_EQ(g::draw_target.get(), 0x12345678u);
     }
