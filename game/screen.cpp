@@ -24,7 +24,6 @@ constexpr i32 last_level = 63, dim_level = 21;
 constexpr i32 cursor_dim = static_cast<i32>(0x80000000u), cursor_lit = static_cast<i32>(0x80008080u);
 constexpr i32 wipe_step = 8;
 constexpr i32 picture_a0_head = 32;
-constexpr u32 line_bytes = plane_line_bytes;
 
 i32 video() { return res(res_video_path); }
 u32 address(i32 entry) { return static_cast<u32>(res(entry)); }
@@ -143,7 +142,7 @@ void tables_reset(i32 field_table, i32 first_table, u32 first_picture, i32 secon
 u8* plane_a_line_words() { return res_ptr(res_plane_a_lines); }
 
 void put_line(u8* words, i32 row, u32 picture, i32 line) {
-    store_u32(words + 4 * row, display_line_word(picture + static_cast<u32>(line) * line_bytes));
+    store_u32(words + 4 * row, display_line_word(picture + static_cast<u32>(line * plane_line_bytes)));
 }
 
 // The plane-A line words into the table not shown, which the flip then shows.
@@ -253,9 +252,10 @@ void screen_setup_chains() {
 }
 
 void screen_buffers_clear() {
-    u8* a0 = res_ptr(res_picture_a0);
-    if (a0) std::memset(a0, 0, picture_a0_head);
-    picture_clear_416x240(a0 + picture_a0_head);
+    if (u8* a0 = res_ptr(res_picture_a0)) {
+        std::memset(a0, 0, picture_a0_head);
+        picture_clear_416x240(a0 + picture_a0_head);
+    }
     picture_clear_416x240(res_ptr(res_picture_a1));
     for (i32 entry : {res_play_area, res_background_picture, res_picture_b1, res_still_picture})
         picture_clear_384x240(res_ptr(entry));

@@ -176,7 +176,7 @@ void game_globals_fill(const std::vector<fixture::GlobalFill>& fills) {
         const GlobalDecl& decl = global_decls[global];
         u8* p = bound_globals[global].host;
         ASSERT_LE(f.bytes.size(), decl.element_size * static_cast<size_t>(decl.count)) << f.name;
-        std::memcpy(p, f.bytes.data(), f.bytes.size());
+        if (!f.bytes.empty()) std::memcpy(p, f.bytes.data(), f.bytes.size());
         for (size_t at = 0; at + decl.element_size <= f.bytes.size(); at += decl.element_size)
             global_element_swap(global, p + at);
     }
