@@ -1,6 +1,6 @@
 #include "game/load.h"
 
-#include "game/main.h"
+#include "game/main_end.h"
 #include "game/main_memory.h"
 #include "game/screen.h"
 #include "game/snd_stream.h"

@@ -1,6 +1,6 @@
 #include "game/snd.h"
 
-#include "game/load.h"
+#include "game/load_play.h"
 #include "game/main.h"
 #include "game/main_memory.h"
 #include "runtime/audio/audio_device.h"
@@ -109,15 +109,6 @@ void snd_maps_create() {
         g::snd_map_status.set(b, SoundMapStatus{0, signal_sfx_refill});
         g::snd_map_descriptor.set(b, to_game_addr(sound_map_descriptor(audio_path(), slot)));
     }
-}
-
-void snd_engine_start() {
-    if (flag(snd_flag_started)) return;
-    snd_maps_create();
-    char name[65];
-    g::music_file_name.text(name, sizeof name);
-    g::music_file_path.set(path_open(name, 1));
-    load_sfx_bank();
 }
 
 void snd_music_start(i32 track) {

@@ -18,8 +18,6 @@ constexpr i32 snd_flag_started = 0x04, snd_flag_cycle = 0x20;
 constexpr u8 snd_node_playing = 0x10, snd_node_queued = 0x20;
 constexpr i32 snd_effect_count = 16, snd_node_count = 6;
 
-// Once: the engine's state, the music file and the two sound maps, then the effect bank.
-void snd_engine_start();
 // The engine's state and its two sound maps: snd_engine_start without the music file and the
 // effect bank.
 void snd_maps_create();

@@ -281,6 +281,102 @@ void paint_terrain(std::vector<uint8_t>& map, int32_t row_width, int32_t x, int3
         }
 }
 
+std::vector<uint8_t> be_words(const std::vector<uint32_t>& words) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+        for (int b = 3; b >= 0; b--) bytes.push_back(static_cast<uint8_t>(w >> (8 * b)));
+    return bytes;
+}
+
+uint32_t colour_load_word(int index, uint32_t rgb) {
+    return 0x80000000u | (static_cast<uint32_t>(index) << 24 & 0x3F000000u) | (rgb & 0xFFFFFF);
+}
+
+std::vector<uint8_t> palette_block(const std::function<uint32_t(int)>& rgb) {
+    std::vector<uint32_t> words;
+    for (int bank = 0; bank < 2; bank++) {
+        words.push_back(0xC3000000u | static_cast<uint32_t>(bank));
+        for (int i = 0; i < 64; i++) words.push_back(colour_load_word(i, rgb(64 * bank + i)));
+    }
+    return be_words(words);
+}
+
+std::vector<uint8_t> palette_record(const std::vector<uint8_t>& colours) {
+    std::vector<uint8_t> record(data_bytes, 0);
+    std::copy_n(colours.begin(), std::min<size_t>(colours.size(), 384), record.begin() + 4);
+    return record;
+}
+
+int font_glyph_width(int c) {
+    if (c == ' ') return 3;
+    if (c == '~' || c == 127) return 0;
+    return 2 + c % 4;
+}
+
+int font_text_width(const std::string& text) {
+    int width = 0;
+    for (char c : text) width += font_glyph_width(static_cast<unsigned char>(c)) + 1;
+    return width;
+}
+
+std::vector<uint8_t> interface_data(uint32_t size, uint32_t seed) {
+    std::vector<uint8_t> data = pattern(size, seed);
+    // 96 offsets, 96 widths, then one solid glyph of each width: a row is width bytes below
+    // 0x80, each setting one pixel.
+    uint8_t* font = data.data() + font_offset;
+    uint32_t glyphs = 0, glyph_of_width[6] = {};
+    std::vector<uint8_t> glyph_data;
+    for (int w = 1; w <= 5; w++) {
+        glyph_of_width[w] = glyphs;
+        glyph_data.insert(glyph_data.end(), static_cast<size_t>(font_rows * w), 0);
+        glyphs += static_cast<uint32_t>(font_rows * w);
+    }
+    for (int i = 0; i < 96; i++) {
+        int w = font_glyph_width(32 + i);
+        uint32_t offset = glyph_of_width[w];
+        font[2 * i] = static_cast<uint8_t>(offset >> 8);
+        font[2 * i + 1] = static_cast<uint8_t>(offset);
+        font[192 + 2 * i] = 0;
+        font[192 + 2 * i + 1] = static_cast<uint8_t>(w);
+    }
+    std::copy(glyph_data.begin(), glyph_data.end(), font + 384);
+    return data;
+}
+
+std::vector<uint32_t> display_headers(bool game_set) {
+    const uint32_t noop = 0x10000000;
+    return {// Plane A: codings, transparency (overlay, both planes keyed), its key and mask, the
+            // backdrop, the plane order, plain lines.
+            0xC0000303, 0xC1800101, 0xC4000000, 0xC7000000, game_set ? 0xD8000000u : 0xD8000001u, 0xC2000000,
+            0x78000400, noop, noop, noop, noop, noop,
+            // Plane B: its key and mask, plain lines.
+            0xC6000000, 0xC9000000, noop, noop, noop, noop, 0x78000400, noop, noop, noop, noop, noop};
+}
+
+std::vector<uint32_t> display_trailer() {
+    std::vector<uint32_t> words;
+    for (uint32_t k = 1; k <= 8; k++) words.push_back(0x10000000 + k);
+    return words;
+}
+
+std::vector<uint16_t> cursor_rows() {
+    std::vector<uint16_t> rows;
+    for (int r = 0; r < 16; r++) rows.push_back(r < 12 ? static_cast<uint16_t>(0xFFFF << (15 - r)) : 0);
+    return rows;
+}
+
+void set_display_globals(GameData& game) {
+    set_global(game, "startup_headers", be_words(display_headers(false)));
+    set_global(game, "game_headers", be_words(display_headers(true)));
+    set_global(game, "field_trailer", be_words(display_trailer()));
+    std::vector<uint8_t> cursor;
+    for (uint16_t row : cursor_rows()) {
+        cursor.push_back(static_cast<uint8_t>(row >> 8));
+        cursor.push_back(static_cast<uint8_t>(row));
+    }
+    set_global(game, "cursor_pattern", cursor);
+}
+
 GameData sample_game(const std::string& build) {
     GameData game;
     game.build = build;
@@ -290,13 +386,23 @@ GameData sample_game(const std::string& build) {
     auto video_stream = [](uint8_t channel, uint32_t sectors, uint32_t seed) {
         return Stream{channel, Kind::video, pattern(sectors * video_bytes, seed)};
     };
-    game.map_screen = {data_stream(0, data_bytes, 1), video_stream(0, 4, 2), video_stream(1, 2, 3)};
+    // Grey ramps and a few colours.
+    auto colour = [](int i) { return static_cast<uint32_t>(i * 2) * 0x010101u ^ static_cast<uint32_t>(i % 3) << 16; };
+    std::vector<uint8_t> map_colours;
+    for (int i = 0; i < 128; i++)
+        for (int c = 0; c < 3; c++) map_colours.push_back(static_cast<uint8_t>(colour(i) >> (16 - 8 * c)));
+    game.map_screen = {Stream{0, Kind::data, palette_record(map_colours)}, video_stream(0, 4, 2),
+                       video_stream(1, 2, 3)};
     // Base data: two palette blocks, the interface data, a script block with no scripts, the
     // hero's pictures and frame bank 0.
     std::vector<uint8_t> scripts(data_bytes, 0);
     scripts[11] = 16; // the code from byte 16
-    game.base_data = {data_stream(0, 520, 4), data_stream(1, 520, 5), data_stream(2, 2 * data_bytes, 6),
-                      Stream{3, Kind::data, scripts}, data_stream(4, data_bytes, 7), data_stream(5, 1392, 8)};
+    game.base_data = {Stream{0, Kind::data, palette_block(colour)},
+                      Stream{1, Kind::data, palette_block([&](int i) { return colour(127 - i); })},
+                      Stream{2, Kind::data, interface_data(7 * data_bytes, 6)},
+                      Stream{3, Kind::data, scripts},
+                      data_stream(4, data_bytes, 7),
+                      data_stream(5, 1392, 8)};
     for (uint8_t k = 0; k < 6; k++) game.sfx_bank.push_back(Stream{k, Kind::audio, effect_sector(k, 0)});
     set_global_values(game, "snd_sfx_node_sectors", {1, 1, 1, 1, 1, 1});
     std::vector<int64_t> nodes, offsets, masks;
@@ -325,6 +431,7 @@ GameData sample_game(const std::string& build) {
 
     game.stills = {{57, {data_stream(1, data_bytes, 40)}}, {58, {data_stream(1, data_bytes, 41)}},
                    {60, {video_stream(1, 1, 42)}}};
+    set_display_globals(game);
     game.full_picture = {video_stream(1, 2, 43), data_stream(1, data_bytes, 44)};
     game.tall_full_picture = {video_stream(1, 2, 45), data_stream(1, data_bytes, 46)};
     return game;

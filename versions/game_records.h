@@ -95,3 +95,8 @@ GAME_RECORD(ListTarget, LIST_TARGET_FIELDS)
     F(u8, mark_20) F(u8, exit_trigger) F(u8, spare)
 GAME_RECORD(TerrainProbe, TERRAIN_PROBE_FIELDS)
 static_assert(sizeof(TerrainProbe) == 32);
+// What the pointer gives a tick: the direction code, the held and the latched direction
+// (the hero's facing latch) and the latch's count of ticks without a direction.
+#define INPUT_RECORD_FIELDS(F, A) F(i32, direction) F(i32, held) F(i32, latched) F(i32, idle_count)
+GAME_RECORD(InputRecord, INPUT_RECORD_FIELDS)
+static_assert(sizeof(InputRecord) == 16);

@@ -181,10 +181,10 @@ void tick() {
     fields++;
 }
 
-// The globals of the test that the module cannot carry: big-endian element bytes turned to
-// the order of the place they got.
-void fill_unplaced_globals() {
-    for (const fixture::GlobalFill& f : fixture::unplaced_globals(options.game)) {
+} // namespace
+
+void game_globals_fill(const std::vector<fixture::GlobalFill>& fills) {
+    for (const fixture::GlobalFill& f : fills) {
         i32 id = global_id_of(f.name.c_str());
         ASSERT_GE(id, 0) << f.name;
         GlobalId global = static_cast<GlobalId>(id);
@@ -198,8 +198,6 @@ void fill_unplaced_globals() {
     }
 }
 
-} // namespace
-
 void game_runner_start(const GameRunnerOptions& given) {
     ASSERT_FALSE(started) << "one game per process";
     started = true;
@@ -207,7 +205,8 @@ void game_runner_start(const GameRunnerOptions& given) {
     log_open();
     ASSERT_TRUE(fixture::write_image(fixture::game_disc(options.game), "disc.bin") && disc_image_mount("disc.bin"));
     program_load_game();
-    fill_unplaced_globals();
+    // The globals of the test that the module cannot carry.
+    game_globals_fill(fixture::unplaced_globals(options.game));
     program_read_settings();
     audio_sink = &memory_audio_sink;
     audio_open();

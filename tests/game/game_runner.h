@@ -48,6 +48,10 @@ struct GameRunnerOptions {
     double drain_rate = 1.0;
 };
 
+// Fills globals in the port area with big-endian element bytes, turned to host order (the
+// runner does it for its game's unplaced globals; a test that binds the places itself may).
+void game_globals_fill(const std::vector<fixture::GlobalFill>& fills);
+
 // Starts the game (once per process). Afterwards the game has run up to its first sleep.
 void game_runner_start(const GameRunnerOptions& options = {});
 // The body of GameRunnerOptions::body, for the test's own main_game.

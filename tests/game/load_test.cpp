@@ -455,10 +455,18 @@ int notice_and_exit(const fixture::GameData& game, void (*load)()) {
         options.exit_allowed = true;
         load_under_test = load;
         game_runner_start(options);
-        RunResult run = game_runner_run(2000, [] { return g::load_failures.get() == 3; });
+        // Until the notice's box stands in the picture it shows.
+        RunResult run = game_runner_run(2000, [] {
+            return res(res_plane_a_shown) == 1 && res_ptr(res_picture_a1)[85 * 416 + build_constants().error_box_left] == 3;
+        });
         EXPECT_EQ(run.end, RunEnd::condition);
-        EXPECT_EQ(not_built_calls("ui_draw_framed_box"), 1);
-        EXPECT_EQ(not_built_calls("ui_draw_text"), 2);
+        EXPECT_EQ(g::load_failures.get(), 3);
+        // Its box in the picture shown, border and fill.
+        const u8* picture = res_ptr(res_picture_a1);
+        i32 left = build_constants().error_box_left;
+        EXPECT_EQ(picture[85 * 416 + left], 3);
+        EXPECT_EQ(picture[87 * 416 + left + 2], 1);
+        EXPECT_EQ(res(res_plane_a_shown), 1);
         if (testing::Test::HasFailure()) _exit(1);
         game_runner_run(100);
         ADD_FAILURE() << "still running";

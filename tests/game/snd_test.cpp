@@ -10,6 +10,7 @@
 #include "game/places.h"
 #include "game/screen.h"
 #include "game/snd.h"
+#include "game/snd_engine.h"
 #include "runtime/audio/audio_device.h"
 #include "runtime/audio/sound_map.h"
 #include "runtime/disc/paths.h"
