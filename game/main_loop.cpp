@@ -5,6 +5,7 @@
 #include "game/main_memory.h"
 #include "game/map.h"
 #include "game/room.h"
+#include "game/room_view.h"
 #include "game/screen.h"
 #include "game/snd.h"
 #include "game/title.h"

@@ -1,13 +1,20 @@
 #include "game/not_built.h"
 
+#include "game/actor_behaviour.h"
+#include "game/actor_setup.h"
+#include "game/combat.h"
+#include "game/continue.h"
 #include "game/demo.h"
 #include "game/effect.h"
+#include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/map.h"
 #include "game/movie.h"
+#include "game/pickup.h"
 #include "game/player.h"
-#include "game/room.h"
+#include "game/player_actions.h"
+#include "game/story.h"
 #include "game/title.h"
 #include "runtime/system/log.h"
 
@@ -23,8 +30,6 @@ enum StandIn {
     title_music_start_,
     effect_kinds_init_,
     player_life_max_compute_,
-    room_light_update_,
-    room_run_,
     map_show_lines_,
     map_redisplay_,
     map_select_location_,
@@ -32,15 +37,57 @@ enum StandIn {
     map_location_reveal_,
     demo_next_input_,
     demo_idle_next_input_,
+    // What the room loop calls.
+    player_place_at_entry_,
+    player_attack_start_,
+    player_anim_set_,
+    player_show_frame_,
+    player_tick_,
+    player_action_dispatch_,
+    player_pose_end_action_,
+    player_life_refill_,
+    actor_mark_killed_,
+    actor_mark_removed_,
+    actor_clear_arrays_,
+    actor_build_from_room_,
+    actor_clear_for_room_,
+    actor_terrain_restore_all_,
+    actor_timers_all_,
+    actor_behaviour_all_,
+    actor_remove_dead_,
+    effect_reset_for_room_,
+    effect_update_all_,
+    effect_cancel_all_,
+    combat_flash_damage_,
+    combat_projectiles_update_,
+    combat_weapon_hits_,
+    story_clear_room_flags_,
+    story_event_alt_,
+    story_exit_try_,
+    story_event_for_actor_,
+    pickup_init_room_,
+    pickup_timers_tick_,
+    pickup_collect_touching_,
+    inv_screen_run_,
+    movie_play_,
+    continue_screen_run_,
     stand_in_count
 };
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
     "movie_bumper_run", "movie_story_play", "title_sequence_play", "title_loop", "title_music_start",
-    "effect_kinds_init", "player_life_max_compute", "room_light_update", "room_run", "map_show_lines",
-    "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
-    "demo_next_input", "demo_idle_next_input",
+    "effect_kinds_init", "player_life_max_compute", "map_show_lines", "map_redisplay",
+    "map_select_location", "map_unhighlight_current", "map_location_reveal", "demo_next_input",
+    "demo_idle_next_input",
+    "player_place_at_entry", "player_attack_start", "player_anim_set", "player_show_frame", "player_tick",
+    "player_action_dispatch", "player_pose_end_action", "player_life_refill", "actor_mark_killed",
+    "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
+    "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
+    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
+    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
+    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
+    "pickup_collect_touching", "inv_screen_run", "movie_play", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -74,13 +121,6 @@ void title_loop() { count(title_loop_); }
 void title_music_start() { count(title_music_start_); }
 void effect_kinds_init() { count(effect_kinds_init_); }
 void player_life_max_compute() { count(player_life_max_compute_); }
-void room_light_update() { count(room_light_update_); }
-
-i32 room_run(i32 room, i32 music, i32 a, i32 b, i32 entry_x, i32 entry_y, i32 scroll_x, i32 scroll_y, i32 reenter,
-             i32 previous_room) {
-    count(room_run_);
-    return -1;
-}
 
 void map_show_lines() { count(map_show_lines_); }
 void map_redisplay() { count(map_redisplay_); }
@@ -104,4 +144,58 @@ void demo_idle_next_input(i32* direction, i32* buttons) {
     count(demo_idle_next_input_);
     *direction = 0;
     *buttons = 0;
+}
+
+// The room loop's: the hero stands where the tests put him and dies unanimated, no actors,
+// the effects and pickups stay, no dialogue, every exit open, movies of 0, and no continue.
+i32 player_place_at_entry(i32 x, i32 y) {
+    count(player_place_at_entry_);
+    return 0;
+}
+i32 player_attack_start() {
+    count(player_attack_start_);
+    return 0;
+}
+i32 player_anim_set(i32 id) {
+    count(player_anim_set_);
+    return 15;
+}
+void player_show_frame() { count(player_show_frame_); }
+void player_tick() { count(player_tick_); }
+void player_action_dispatch() { count(player_action_dispatch_); }
+void player_pose_end_action() { count(player_pose_end_action_); }
+void player_life_refill() { count(player_life_refill_); }
+void actor_mark_killed(i32 i) { count(actor_mark_killed_); }
+void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
+void actor_clear_arrays() { count(actor_clear_arrays_); }
+void actor_build_from_room() { count(actor_build_from_room_); }
+void actor_clear_for_room() { count(actor_clear_for_room_); }
+void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
+void actor_timers_all() { count(actor_timers_all_); }
+void actor_behaviour_all() { count(actor_behaviour_all_); }
+void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
+void effect_reset_for_room() { count(effect_reset_for_room_); }
+void effect_update_all() { count(effect_update_all_); }
+void effect_cancel_all() { count(effect_cancel_all_); }
+void combat_flash_damage() { count(combat_flash_damage_); }
+void combat_projectiles_update() { count(combat_projectiles_update_); }
+void combat_weapon_hits() { count(combat_weapon_hits_); }
+void story_clear_room_flags() { count(story_clear_room_flags_); }
+void story_event_alt(i32 room) { count(story_event_alt_); }
+i32 story_exit_try(i32 tile, i32 room) {
+    count(story_exit_try_);
+    return 1;
+}
+void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
+void pickup_init_room(i32 room) { count(pickup_init_room_); }
+void pickup_timers_tick() { count(pickup_timers_tick_); }
+void pickup_collect_touching() { count(pickup_collect_touching_); }
+void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
+i32 movie_play(i32 n) {
+    count(movie_play_);
+    return 0;
+}
+i32 continue_screen_run() {
+    count(continue_screen_run_);
+    return 22;
 }
