@@ -437,4 +437,117 @@ GameData sample_game(const std::string& build) {
     return game;
 }
 
+// ---- Rooms --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t second_bank_at = 8146, bank_pictures_from = 108;
+constexpr uint32_t room_bank_pictures_from = 156;
+constexpr int bank_frames = 24;
+
+void put_be32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int b = 0; b < 4; b++) bytes[at + static_cast<size_t>(b)] = static_cast<uint8_t>(v >> (24 - 8 * b));
+}
+
+// A run-length picture: a box of colour at its top left (size 0: nothing), all else clear.
+std::vector<uint8_t> box_picture(int size, uint8_t colour) {
+    std::vector<uint8_t> rows;
+    for (int row = 0; row < 56; row++) {
+        if (row >= size) {
+            rows.push_back(0x80 | 72);
+            continue;
+        }
+        rows.push_back(static_cast<uint8_t>(size - 1));
+        rows.insert(rows.end(), static_cast<size_t>(size), colour);
+        rows.push_back(static_cast<uint8_t>(0x80 | (72 - size)));
+    }
+    return rows;
+}
+
+// The 24 pictures of bank k (0 at +8146, 1 at +0) from byte 108 of the bank.
+void put_bank(std::vector<uint8_t>& data, uint32_t bank, int first_picture) {
+    uint32_t at = bank + bank_pictures_from;
+    for (int j = 0; j < bank_frames; j++) {
+        int i = first_picture + j;
+        std::vector<uint8_t> picture =
+            box_picture(interface_picture_drawn(i) ? interface_box_pixels : 0, interface_picture_colour(i));
+        put_be32(data, bank + 12 + 4 * static_cast<uint32_t>(j), at - bank - bank_pictures_from);
+        std::copy(picture.begin(), picture.end(), data.begin() + at);
+        at += static_cast<uint32_t>(picture.size());
+    }
+}
+
+} // namespace
+
+bool interface_picture_drawn(int i) { return i >= 22; }
+
+std::vector<uint8_t> interface_data_with_pictures(uint32_t size, uint32_t seed) {
+    std::vector<uint8_t> data = interface_data(size, seed);
+    put_bank(data, 0, bank_frames);
+    put_bank(data, second_bank_at, 0);
+    return data;
+}
+
+std::vector<uint8_t> sprite_bank(int32_t id, const std::vector<std::vector<uint8_t>>& pictures,
+                                 const std::vector<std::pair<uint8_t, uint8_t>>& lines) {
+    std::vector<uint8_t> bank(room_bank_pictures_from, 0);
+    put_be32(bank, 0, static_cast<uint32_t>(id));
+    for (size_t k = 0; k < pictures.size() && k < bank_frames; k++) {
+        put_be32(bank, 12 + 4 * k, static_cast<uint32_t>(bank.size() - room_bank_pictures_from));
+        bank.insert(bank.end(), pictures[k].begin(), pictures[k].end());
+    }
+    for (size_t k = 0; k < lines.size() && k < bank_frames; k++) {
+        bank[bank_pictures_from + 2 * k] = lines[k].first;
+        bank[bank_pictures_from + 2 * k + 1] = lines[k].second;
+    }
+    // The next bank lies the bank's size on: its two parts sum to it.
+    put_be32(bank, 4, room_bank_pictures_from);
+    put_be32(bank, 8, static_cast<uint32_t>(bank.size() - room_bank_pictures_from));
+    return bank;
+}
+
+uint8_t background_pixel(int x, int y) { return static_cast<uint8_t>(1 + (x / 4 + 97 * y) % 127); }
+
+RoomData room_of(const RoomShape& shape) {
+    int width = 384 * shape.across, height = 240 * shape.down;
+    int row_width = width / 4;
+    std::vector<uint8_t> ids(32 + 20 * 176, 0);
+    std::fill(ids.begin(), ids.begin() + 4, 0xFF);
+    std::vector<uint8_t> sprites(data_bytes, 0);
+    for (size_t k = 0; k < shape.cycles.size() && k < 18; k++) {
+        sprites[2 * k] = static_cast<uint8_t>(static_cast<uint16_t>(shape.cycles[k]) >> 8);
+        sprites[2 * k + 1] = static_cast<uint8_t>(shape.cycles[k]);
+    }
+    std::vector<uint8_t> map(static_cast<size_t>(row_width * height / 4), 0);
+    paint_terrain(map, row_width, 0, 0, shape.terrain);
+    std::vector<uint8_t> background(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) background[static_cast<size_t>(y * width + x)] = background_pixel(x, y);
+    std::vector<uint8_t> palette = palette_record(shape.colours);
+    std::vector<uint8_t> effect_sprites = shape.effect_sprites.empty() ? sprite_bank(0, {}) : shape.effect_sprites;
+
+    RoomData room;
+    room.number = shape.number;
+    room.first = {Stream{0, Kind::data, ids},
+                  Stream{1, Kind::data, std::vector<uint8_t>(data_bytes, 0)},
+                  Stream{2, Kind::data, sprites},
+                  Stream{3, Kind::data, map},
+                  Stream{4, Kind::data, palette},
+                  Stream{4, Kind::video, background}};
+    room.second = {Stream{0, Kind::data, std::vector<uint8_t>(data_bytes, 0)},
+                   Stream{1, Kind::data, std::vector<uint8_t>(3 * 1392, 0)}};
+    room.map_only = {Stream{2, Kind::data, palette}, Stream{3, Kind::data, effect_sprites},
+                     Stream{4, Kind::data, sprite_bank(0, {})}};
+    return room;
+}
+
+void set_room_screens(GameData& game, int32_t room, int across, int down) {
+    std::vector<uint8_t> counts(152, 0);
+    for (const GlobalFill& f : game.globals)
+        if (f.name == "room_screen_counts") std::copy_n(f.bytes.begin(), std::min<size_t>(f.bytes.size(), 152), counts.begin());
+    counts[static_cast<size_t>(room)] = static_cast<uint8_t>(down);
+    counts[static_cast<size_t>(room + 76)] = static_cast<uint8_t>(across);
+    set_global(game, "room_screen_counts", counts);
+}
+
 } // namespace fixture

@@ -210,4 +210,44 @@ void set_display_globals(GameData& game);
 // and the sound tables (effect n is node n % 6; channel k's mask 1 << k).
 GameData sample_game(const std::string& build);
 
+// ---- Rooms --------------------------------------------------------------------------------
+
+// The interface data's 48 pictures, numbered as load_interface_graphics takes them (0..23 the
+// bank at +8146, 24..47 the bank at +0): picture i is a 16 x 16 box of colour
+// interface_picture_colour(i) at its top left, where the room view draws pickups (24 + kind)
+// and hearts (22 full, 23 half); the other pictures of the first bank are empty.
+constexpr int interface_picture_colour(int i) { return 64 + i; }
+constexpr int interface_box_pixels = 16;
+bool interface_picture_drawn(int i);
+// Interface data of size bytes (at least 14336): the test font and the 48 pictures.
+std::vector<uint8_t> interface_data_with_pictures(uint32_t size, uint32_t seed);
+
+// A sprite bank as the rooms' sprite data chains them: id, the bank's size in two parts, 24
+// big-endian picture offsets counted from byte 156, 24 line pairs (first line, count) at byte
+// 108, then the pictures (the game's 68000 routines) in order.
+std::vector<uint8_t> sprite_bank(int32_t id, const std::vector<std::vector<uint8_t>>& pictures,
+                                 const std::vector<std::pair<uint8_t, uint8_t>>& lines = {});
+
+// The background of a room: pixel (x, y) of its picture (room width a line) encodes its column
+// and line, never 0.
+uint8_t background_pixel(int x, int y);
+
+// A room of across x down screens (1..3 each, across before down), as the main data file
+// holds it: no sprite banks nor object records, an empty effect list, the colour-cycle header
+// (starts, periods and lengths of six cycles) ahead of the sprite data, the terrain rows
+// painted from cell (0, 0) of a map of the room's row width, the palette record of colours and
+// the background; from the map also the palette again, the second sprite data (the effect
+// frame pictures' banks, one empty bank when none) and empty frame-pointer data.
+struct RoomShape {
+    int32_t number = 0;
+    int across = 1, down = 1;
+    std::vector<std::string> terrain;
+    std::vector<uint8_t> colours; // 384 bytes, zeros when empty
+    std::vector<int16_t> cycles;  // 18 values, zeros when empty
+    std::vector<uint8_t> effect_sprites;
+};
+RoomData room_of(const RoomShape& shape);
+// The room's screen counts into room_screen_counts (down at [room], across at [room + 76]).
+void set_room_screens(GameData& game, int32_t room, int across, int down);
+
 } // namespace fixture
