@@ -3,6 +3,7 @@
 #include "versions/game_places.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -541,10 +542,23 @@ RoomData room_of(const RoomShape& shape) {
     return room;
 }
 
+std::vector<uint8_t> hero_box_bank(uint8_t colour) {
+    std::vector<uint8_t> bank(24576, 0);
+    std::memcpy(bank.data(), "PAC0", 4);
+    put_be32(bank, 8, bank_pictures_from);
+    for (int row = 0; row < 56; row++) {
+        size_t at = bank_pictures_from + 73 * static_cast<size_t>(row);
+        bank[at] = 71; // 72 literal pixels
+        std::fill_n(bank.begin() + static_cast<long>(at) + 1, 72, colour);
+    }
+    return bank;
+}
+
 void set_room_screens(GameData& game, int32_t room, int across, int down) {
     std::vector<uint8_t> counts(152, 0);
     for (const GlobalFill& f : game.globals)
-        if (f.name == "room_screen_counts") std::copy_n(f.bytes.begin(), std::min<size_t>(f.bytes.size(), 152), counts.begin());
+        if (f.name == "room_screen_counts")
+            std::copy_n(f.bytes.begin(), std::min<size_t>(f.bytes.size(), 152), counts.begin());
     counts[static_cast<size_t>(room)] = static_cast<uint8_t>(down);
     counts[static_cast<size_t>(room + 76)] = static_cast<uint8_t>(across);
     set_global(game, "room_screen_counts", counts);

@@ -247,6 +247,10 @@ struct RoomShape {
     std::vector<uint8_t> effect_sprites;
 };
 RoomData room_of(const RoomShape& shape);
+// A hero bank (base data channel 4, 24576 bytes) whose 24 frames are one picture: a 72 x 56
+// box of colour.
+std::vector<uint8_t> hero_box_bank(uint8_t colour);
+
 // The room's screen counts into room_screen_counts (down at [room], across at [room + 76]).
 void set_room_screens(GameData& game, int32_t room, int across, int down);
 

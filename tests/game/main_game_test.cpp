@@ -1,5 +1,6 @@
 // The game's main routine with the stand-ins of the components not built yet: its loads in
-// order, round after round of map and room, its log, and the same run twice over.
+// order, round after round of map and room (the player sent back to the map from each room
+// once it ticks), its log, and the same run twice over.
 #include "game/not_built.h"
 #include "game/main_memory.h"
 #include "game/places.h"
@@ -10,6 +11,7 @@
 #include "tests/game/game_runner.h"
 #include "tests/test_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -22,7 +24,11 @@ struct Load {
     i32 records;
 };
 
-void expect_loads(const std::vector<PlayStart>& plays, const std::vector<Load>& loads, const std::string& file) {
+// The plays of file (a room also plays its music) are the loads, in order.
+void expect_loads(const std::vector<PlayStart>& all, const std::vector<Load>& loads, const std::string& file) {
+    std::vector<PlayStart> plays;
+    for (const PlayStart& play : all)
+        if (play.file == file) plays.push_back(play);
     ASSERT_GE(plays.size(), loads.size());
     for (size_t i = 0; i < loads.size(); i++) {
         SCOPED_TRACE(loads[i].what);
@@ -33,9 +39,24 @@ void expect_loads(const std::vector<PlayStart>& plays, const std::vector<Load>& 
     }
 }
 
+// Runs fields as game_runner_run does, sending the player from each room back to the map
+// once the room has ticked twice.
+RunResult run_leaving_rooms(i64 max_fields, const std::function<bool()>& until = {}) {
+    for (i64 done = 0; done < max_fields;) {
+        RunResult run = game_runner_run(1, until);
+        done += run.fields;
+        if (run.end != RunEnd::field_limit) return {run.end, done};
+        if (g::room_mode.get() && g::tick_count.get() >= 2) g::room_leave_flag.set(1);
+    }
+    return {RunEnd::field_limit, max_fields};
+}
+
 TEST(MainGame, GoesRoundMapAndRoomInTheOrderOfItsLoads) {
     game_runner_start();
-    RunResult run = game_runner_run(3000, [] { return game_runner_plays().size() >= 7; });
+    RunResult run = run_leaving_rooms(3000, [] {
+        return std::count_if(game_runner_plays().begin(), game_runner_plays().end(),
+                             [](const PlayStart& play) { return play.file == "tivor0.rtr"; }) >= 7;
+    });
     ASSERT_EQ(run.end, RunEnd::condition);
     // The sound-effect bank comes with the sound engine's start, before the base data.
     expect_loads(game_runner_plays(),
@@ -47,7 +68,6 @@ TEST(MainGame, GoesRoundMapAndRoomInTheOrderOfItsLoads) {
                   {"room 0 again", 203, 31, 2},
                   {"and the map", 0, 3, 1}},
                  "tivor0.rtr");
-    EXPECT_EQ(not_built_calls("room_run"), 2);
     EXPECT_EQ(not_built_calls("title_loop"), 1) << "only at the first pass of the map";
     EXPECT_EQ(not_built_calls("map_redisplay"), 1) << "after the room";
     EXPECT_EQ(g::load_failures.get(), 0);
@@ -59,13 +79,14 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"title_loop", "room_run", "map_select_location", "demo_next_input"}) {
+    for (const char* name : {"title_loop", "player_tick", "map_select_location", "demo_next_input"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
-    // The display, its pointer set-up and the boxes stand.
-    for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text"})
+    // The display, its pointer set-up, the boxes and the rooms stand.
+    for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
+                             "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
@@ -103,7 +124,7 @@ TEST(MainGame, AfterStartUpThePictureShowsInTheBasePalette) {
 
 TEST(MainGame, RunsAMinuteOfFieldsWithoutAHang) {
     game_runner_start();
-    EXPECT_EQ(game_runner_run(3600).end, RunEnd::field_limit);
+    EXPECT_EQ(run_leaving_rooms(3600).end, RunEnd::field_limit);
     EXPECT_GT(game_runner_plays().size(), 20u);
     EXPECT_EQ(g::load_failures.get(), 0);
 }
@@ -114,7 +135,7 @@ TEST(MainGame, AMapEntryToNoRoomGoesBackToTheMap) {
     game_runner_start(options);
     game_runner_run(600);
     for (const PlayStart& play : game_runner_plays()) EXPECT_NE(play.channel_mask, 31u) << "a room was loaded";
-    EXPECT_EQ(not_built_calls("room_run"), 0);
+    EXPECT_EQ(g::room_alarm_id.get(), 0) << "no room ran";
     EXPECT_NE(read_file("tivor_port.log").find("main: no room 76, to the map\n"), std::string::npos);
 }
 
@@ -148,7 +169,7 @@ TEST(MainGame, TheProgramRunsOnAGameDiscUntilItsWindowIsClosed) {
     ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("not built yet: room_run\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("not built yet: player_tick\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
