@@ -1,13 +1,14 @@
 #include "game/not_built.h"
 
 #include "game/effect.h"
+#include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/map.h"
 #include "game/movie.h"
 #include "game/pad.h"
-#include "game/player.h"
 #include "game/room.h"
+#include "game/room_view.h"
 #include "game/save.h"
 #include "game/screen.h"
 #include "game/snd.h"
@@ -46,7 +47,6 @@ enum StandIn {
     pad_pointer_setup_,
     effect_kinds_init_,
     save_slots_scan_,
-    player_life_max_compute_,
     room_light_update_,
     room_run_,
     map_show_lines_,
@@ -55,6 +55,12 @@ enum StandIn {
     map_unhighlight_current_,
     ui_draw_framed_box_,
     ui_draw_text_,
+    // What the hero calls.
+    pad_direction_latch_,
+    snd_effect_play_,
+    inv_cursor_for_current_,
+    room_light_range_from_items_,
+    room_draw_heart_,
     stand_in_count
 };
 
@@ -65,9 +71,11 @@ const char* const names[stand_in_count] = {
     "screen_lines_a_upload", "screen_flip_buffers", "screen_palette_load_room", "movie_bumper_run",
     "movie_story_play", "snd_engine_start", "snd_narration_play", "snd_music_fade_out",
     "snd_signal_dispatch", "title_sequence_play", "title_loop", "title_music_start",
-    "pad_pointer_setup", "effect_kinds_init", "save_slots_scan", "player_life_max_compute",
-    "room_light_update", "room_run", "map_show_lines", "map_redisplay",
-    "map_select_location", "map_unhighlight_current", "ui_draw_framed_box", "ui_draw_text",
+    "pad_pointer_setup", "effect_kinds_init", "save_slots_scan", "room_light_update",
+    "room_run", "map_show_lines", "map_redisplay", "map_select_location",
+    "map_unhighlight_current", "ui_draw_framed_box", "ui_draw_text",
+    "pad_direction_latch", "snd_effect_play", "inv_cursor_for_current", "room_light_range_from_items",
+    "room_draw_heart",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -149,7 +157,6 @@ void title_music_start() { count(title_music_start_); }
 void pad_pointer_setup() { count(pad_pointer_setup_); }
 void effect_kinds_init() { count(effect_kinds_init_); }
 void save_slots_scan() { count(save_slots_scan_); }
-void player_life_max_compute() { count(player_life_max_compute_); }
 void room_light_update() { count(room_light_update_); }
 
 i32 room_run(i32 room, i32 music, i32 a, i32 b, i32 entry_x, i32 entry_y, i32 scroll_x, i32 scroll_y, i32 reenter,
@@ -169,3 +176,12 @@ void ui_draw_framed_box(u8* picture, i32 x0, i32 y0, i32 x1, i32 y1, i32 fill, i
     count(ui_draw_framed_box_);
 }
 void ui_draw_text(i32 x, i32 y, const char* text, u8* picture) { count(ui_draw_text_); }
+
+void pad_direction_latch(InputRecord* input) { count(pad_direction_latch_); }
+void snd_effect_play(i32 n) { count(snd_effect_play_); }
+i32 inv_cursor_for_current(i32 rebuild) {
+    count(inv_cursor_for_current_);
+    return 99;
+}
+void room_light_range_from_items() { count(room_light_range_from_items_); }
+void room_draw_heart(i32 kind, i32 slot, i32 o) { count(room_draw_heart_); }

@@ -3,5 +3,8 @@
 #pragma once
 
 #include "runtime/common.h"
+#include "versions/game_records.h"
 
 void pad_pointer_setup();
+// The hero's facing latch, once a tick after the read.
+void pad_direction_latch(InputRecord* input);

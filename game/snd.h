@@ -16,5 +16,7 @@ void snd_engine_start();
 // The stand-in marks the play done.
 void snd_narration_play(i32 clip);
 void snd_music_fade_out();
+// Starts effect n (0..15; others do nothing).
+void snd_effect_play(i32 n);
 // The signal routine's part for every signal but 500-505.
 void snd_signal_dispatch(i32 sig);
