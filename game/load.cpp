@@ -1,9 +1,9 @@
 #include "game/load.h"
 
-#include "game/main.h"
+#include "game/main_end.h"
 #include "game/main_memory.h"
 #include "game/screen.h"
-#include "game/snd.h"
+#include "game/snd_stream.h"
 #include "game/title.h"
 #include "game/ui.h"
 #include "runtime/additions/companion.h"
@@ -29,13 +29,6 @@ constexpr u32 sprite_bank_header = 12 + 4 * frames_per_actor; // id, two sizes, 
 constexpr u32 room_bank_pictures = 156;
 constexpr i32 sprite_bank_table_entries = 4, sprite_bank_ids = 8;
 
-u8* block() { return from_game_addr<u8>(g::play_block.get()); }
-u32 video_channels() { return g::play_video_channels.get(); }
-u32 audio_channels() { return g::play_audio_channels.get(); }
-u32 data_channels() { return g::play_data_channels.get(); }
-
-void clear_channels(u32 array, i32 count) { std::memset(from_game_addr<u8>(array), 0, static_cast<size_t>(count) * 4); }
-
 // Channel c of a channel array takes list k, which fills buffer: as a rule up to 255
 // sectors with the load-full signal, the capacity cut to what fits in the buffer's block.
 void route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32 wanted, bool full_signal) {
@@ -49,7 +42,8 @@ u32 res_addr(i32 entry) { return static_cast<u32>(res(entry)); }
 
 // The block for records and channel_mask with the video and data arrays, both cleared.
 void fill_block(i32 records, i32 channel_mask) {
-    load_play_block_fill(0, signal_play_status, records, channel_mask, 0, video_channels(), 0, data_channels());
+    load_play_block_fill(0, signal_play_status, records, channel_mask, 0, load_video_channels(), 0,
+                         load_data_channels());
     load_clear_video_channels();
     load_clear_data_channels();
 }
@@ -72,7 +66,7 @@ void play_from(i32 path, i32 sector) {
         return;
     }
     path_seek(path, sector * data_sector_bytes, 0);
-    ss_play(path, block());
+    ss_play(path, load_play_block());
 }
 
 void wait_for_done() {
@@ -172,8 +166,6 @@ void sfx_nodes_setup() {
 
 } // namespace
 
-u8* load_list(i32 k) { return from_game_addr<u8>(g::play_lists.get(k)); }
-
 i32 load_capacity(u32 buffer, i32 sector_bytes, i32 wanted) {
     static const struct {
         i32 entry;
@@ -200,64 +192,6 @@ void load_open_files() {
     load_play_block_setup();
 }
 
-void load_play_block_setup() {
-    u32 records = res_addr(res_play_records);
-    g::play_block.set(records);
-    g::play_video_channels.set(records + play_records_video);
-    g::play_audio_channels.set(records + play_records_audio);
-    g::play_data_channels.set(records + play_records_data);
-    for (i32 k = 0; k < play_list_count; k++)
-        g::play_lists.set(k, records + play_records_lists + 28 * static_cast<u32>(k));
-    load_clear_video_channels();
-    load_clear_data_channels();
-    clear_channels(audio_channels(), 16);
-    load_play_block_fill(0, signal_play_status, 0, 0, 0, video_channels(), audio_channels(), data_channels());
-    for (i32 k = 0; k < play_list_count; k++) std::memset(load_list(k), 0, play_list_size);
-}
-
-void load_play_block_fill(u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask, u32 video_lists,
-                          u32 audio_lists, u32 data_lists) {
-    u8* b = block();
-    store_u16(b + play_block_status, status);
-    store_u16(b + play_block_signal, static_cast<u16>(signal));
-    store_u32(b + play_block_records_left, static_cast<u32>(records));
-    store_u32(b + play_block_channel_mask, static_cast<u32>(channel_mask));
-    store_u16(b + play_block_audio_output, audio_mask);
-    store_u32(b + play_block_video_lists, video_lists);
-    store_u32(b + play_block_audio_lists, audio_lists);
-    store_u32(b + play_block_data_lists, data_lists);
-}
-
-void load_play_list_fill(u8* list, u8 control, u8 submode, u8 coding, i16 signal, u32 next, u32 buffer, i32 capacity,
-                         u32 info, i32 filled) {
-    std::memset(list, 0, play_list_size);
-    list[play_list_control] = control;
-    list[play_list_submode] = submode;
-    list[play_list_coding] = coding;
-    store_u16(list + play_list_signal, static_cast<u16>(signal));
-    store_u32(list + play_list_next, next);
-    store_u32(list + play_list_buffer, buffer);
-    store_u32(list + play_list_capacity, static_cast<u32>(capacity));
-    store_u32(list + play_list_info, info);
-    store_u32(list + play_list_filled, static_cast<u32>(filled));
-}
-
-void load_play_list_set_buffer(u8* list, u8 control, u32 buffer, i32 filled) {
-    list[play_list_control] = control;
-    store_u32(list + play_list_buffer, buffer);
-    store_u32(list + play_list_filled, static_cast<u32>(filled));
-}
-
-u32 load_info_record_init(i32 i) {
-    PlayInfoRecord record = {};
-    record.kind = 27;
-    g::play_info_records.set(i, record);
-    return g::play_info_records.addr(i);
-}
-
-void load_clear_data_channels() { clear_channels(data_channels(), 32); }
-void load_clear_video_channels() { clear_channels(video_channels(), 32); }
-
 void load_base_data() {
     u32 a1 = res_addr(res_picture_a1);
     const u32 targets[6] = {a1, a1 + 2048, res_addr(res_interface), res_addr(res_script_block),
@@ -265,7 +199,8 @@ void load_base_data() {
     g::load_failures.set(0);
     do {
         begin_try(1, 127);
-        for (i32 k = 0; k < 6; k++) route(data_channels(), k, k, targets[k], data_sector_bytes, as_rule_capacity, true);
+        for (i32 k = 0; k < 6; k++)
+            route(load_data_channels(), k, k, targets[k], data_sector_bytes, as_rule_capacity, true);
         play_from(g::main_file_path.get(), build_constants().base_data_sector);
         wait_for_done();
     } while (load_retry_next_copy());
@@ -306,11 +241,12 @@ void load_room(i32 room, i32 from_map) {
     do {
         begin_try(from_map ? 2 : 1, 31);
         for (i32 k = 0; k < 5; k++) {
-            route(data_channels(), k, k, first[k], data_sector_bytes, as_rule_capacity, true);
+            route(load_data_channels(), k, k, first[k], data_sector_bytes, as_rule_capacity, true);
             i32 capacity = second[k] ? load_capacity(second[k], data_sector_bytes, as_rule_capacity) : 0;
             g::load_switch_targets.set(k, ListTarget{second[k], capacity});
         }
-        route(video_channels(), 4, 5, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, true);
+        route(load_video_channels(), 4, 5, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity,
+              true);
         // The switch is made at the trigger, before the next pump can fill the first-part
         // buffers with second-part sectors.
         g::load_switch_armed.set(1);
@@ -322,10 +258,10 @@ void load_room(i32 room, i32 from_map) {
             screen_palette_load_room();
             // The play may end with records left (a file that ends inside its record): then
             // the wait ends with it, and the load has failed.
-            while (load_i32(block() + play_block_records_left) > 0 && !g::play_abort.get() &&
+            while (load_i32(load_play_block() + play_block_records_left) > 0 && !g::play_abort.get() &&
                    play_path_active(g::main_file_path.get()))
                 os_sleep_tick();
-            if (load_i32(block() + play_block_records_left) > 0 && !g::play_abort.get()) {
+            if (load_i32(load_play_block() + play_block_records_left) > 0 && !g::play_abort.get()) {
                 log_printf("room %d: the play ended with records left\n", room);
                 g::play_abort.set(1);
             }
@@ -345,9 +281,10 @@ void load_map_screen(i32 unused) {
     g::load_failures.set(0);
     do {
         begin_try(1, 3);
-        route(data_channels(), 0, 0, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, true);
-        route(video_channels(), 0, 1, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, true);
-        route(video_channels(), 1, 2, res_addr(res_sprite_data), video_sector_bytes, as_rule_capacity, true);
+        route(load_data_channels(), 0, 0, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, true);
+        route(load_video_channels(), 0, 1, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity,
+              true);
+        route(load_video_channels(), 1, 2, res_addr(res_sprite_data), video_sector_bytes, as_rule_capacity, true);
         play_from(g::main_file_path.get(), 0);
         wait_for_done();
     } while (load_retry_next_copy());
@@ -361,9 +298,9 @@ void load_still(i32 kind) {
     u32 still = res_addr(res_still_picture);
     // Kinds 0 and 1 take exactly their sectors; kind 2 up to 255 as a rule, cut to its block.
     if (kind == 0 || kind == 1)
-        route(data_channels(), 1, 0, still, data_sector_bytes, kind == 0 ? 56 : 49, false);
+        route(load_data_channels(), 1, 0, still, data_sector_bytes, kind == 0 ? 56 : 49, false);
     else
-        route(video_channels(), 1, 0, still, video_sector_bytes, as_rule_capacity, true);
+        route(load_video_channels(), 1, 0, still, video_sector_bytes, as_rule_capacity, true);
     play_from(g::movie_file_path.get(), (record - 1) * record_sectors);
     while (!g::play_done.get() && !g::play_abort.get()) os_sleep_tick();
 }
@@ -371,8 +308,8 @@ void load_still(i32 kind) {
 void load_full_picture() {
     play_stop_path(g::movie_file_path.get());
     fill_block(1, 2);
-    route(video_channels(), 1, 0, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, false);
-    route(data_channels(), 1, 1, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, false);
+    route(load_video_channels(), 1, 0, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, false);
+    route(load_data_channels(), 1, 1, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, false);
     play_from(g::movie_file_path.get(), res(res_tall_display) ? tall_full_picture_sector : full_picture_sector);
     wait_for_done();
     room_colours_from_palette();
@@ -384,12 +321,12 @@ void load_sfx_bank() {
     g::load_failures.set(0);
     do {
         snd_stop_streams();
-        clear_channels(audio_channels(), 16);
-        load_play_block_fill(0, signal_play_status, 1, 63, 0, 0, audio_channels(), 0);
+        load_clear_audio_channels();
+        load_play_block_fill(0, signal_play_status, 1, 63, 0, 0, load_audio_channels(), 0);
         for (i32 k = 0; k < 6; k++) {
             SoundNode node = g::snd_sfx_nodes.get(k);
             u8* list = load_list(k);
-            store_u32(from_game_addr<u8>(audio_channels()) + 4 * k, to_game_addr(list));
+            store_u32(from_game_addr<u8>(load_audio_channels()) + 4 * k, to_game_addr(list));
             load_play_list_fill(list, 0, 0, 0, 0, 0, node.data, static_cast<i32>(node.sectors),
                                 load_info_record_init(k), 0);
         }

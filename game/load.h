@@ -1,35 +1,16 @@
-// Disc loading: the game's one shared play control block with its channel arrays and six
-// lists, the main data and movie files, and the loads of the base data, rooms, the map
-// screen, stills, full pictures and the sound-effect bank into the regions of the memory
-// layout. A failed load is retried on the next of the main data file's three copies; the
-// third failure shows the disc error notice.
+// Disc loading: the main data and movie files and, through the shared play records
+// (load_play.h), the loads of the base data, rooms, the map screen, stills, full pictures and
+// the sound-effect bank into the regions of the memory layout. A failed load is retried on
+// the next of the main data file's three copies; the third failure shows the disc error
+// notice.
 #pragma once
 
+#include "game/load_play.h"
 #include "runtime/common.h"
 
-// The play records at resource entry 94: the block, then the video (32), audio (16) and
-// data (32) channel arrays of list addresses, then the six lists.
-constexpr u32 play_records_video = 26, play_records_audio = 154, play_records_data = 218, play_records_lists = 346;
-constexpr u32 play_records_size = 514;
-constexpr i32 play_list_count = 6;
-constexpr i32 signal_play_status = 501, signal_load_full = 503;
-constexpr i32 data_sector_bytes = 2048, video_sector_bytes = 2324, audio_sector_bytes = 2304;
 constexpr i32 room_sectors = 192;
 
 void load_open_files();
-void load_play_block_setup();
-void load_play_block_fill(u16 status, i16 signal, i32 records, i32 channel_mask, u16 audio_mask, u32 video_lists,
-                          u32 audio_lists, u32 data_lists);
-void load_play_list_fill(u8* list, u8 control, u8 submode, u8 coding, i16 signal, u32 next, u32 buffer, i32 capacity,
-                         u32 info, i32 filled);
-void load_play_list_set_buffer(u8* list, u8 control, u32 buffer, i32 filled);
-// Play information record i, its first word 27 and the rest cleared; returns its address.
-u32 load_info_record_init(i32 i);
-void load_clear_data_channels();
-void load_clear_video_channels();
-// List k of the six.
-u8* load_list(i32 k);
-
 void load_base_data();
 void load_room(i32 room, i32 from_map);
 void load_map_screen(i32 unused);

@@ -1,7 +1,7 @@
-// The game's main routine's own services: the field wait that paces every screen, the
-// random generator, the new-game defaults, the end of the program and the restart after the
-// ending. (main_game itself is in main_game.cpp, its main loop in main_loop.h, the memory
-// layout in main_memory.h.)
+// The game's main routine's own services that every component may use: the field wait that
+// paces every screen, the random generator and the new-game defaults. (main_game itself is
+// in main_game.cpp, its main loop in main_loop.h, the memory layout in main_memory.h, the end
+// of the program in main_end.h.)
 #pragma once
 
 #include "runtime/common.h"
@@ -13,5 +13,3 @@ i32 main_random_next();
 void main_seed_random();
 void main_new_game_items();
 void main_new_game_locations();
-[[noreturn]] void main_exit(i32 code);
-void main_restart_after_ending();

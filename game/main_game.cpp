@@ -12,6 +12,7 @@
 #include "game/save.h"
 #include "game/screen.h"
 #include "game/snd.h"
+#include "game/snd_engine.h"
 #include "game/title.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/signals.h"

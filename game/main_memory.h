@@ -81,6 +81,8 @@ inline i32 res(i32 entry) { return g::resource_table.get(entry); }
 inline void res_set(i32 entry, i32 value) { g::resource_table.set(entry, value); }
 inline u8* res_ptr(i32 entry) { return from_game_addr<u8>(static_cast<u32>(res(entry))); }
 inline void res_set_ptr(i32 entry, const void* p) { res_set(entry, static_cast<i32>(to_game_addr(p))); }
+// The display instruction that points a plane's line at address: 0x40000000 and its 24 bits.
+inline u32 display_line_word(u32 address) { return 0x40000000u | (address & 0xFFFFFFu); }
 
 // Lays the regions out in the three blocks (entries 104, 100, 95 and 96 set), then the actor
 // tables, the frame banks and the line offsets, and tells the runtime where it finds the

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +87,27 @@ void write_file(const std::string& path, const std::string& bytes) {
 bool file_exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+std::set<std::string> folder_names(const char* folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder)) {
+        while (dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+FullDisk::FullDisk(rlim_t room) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {room, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FullDisk::~FullDisk() {
+    rlimit limit = {RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 bool mount_disc(const fixture::Disc& disc) { return fixture::write_image(disc, "disc.bin") && disc_image_mount("disc.bin"); }

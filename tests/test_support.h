@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// The names in a folder, "." and ".." left out; none when it can't be read.
+std::set<std::string> folder_names(const char* folder);
+
+// A full disk for as long as it stands, as a limit on the size of the files this process
+// writes (SIGXFSZ ignored): a write past it fails as on a full file system.
+struct FullDisk {
+    explicit FullDisk(rlim_t room);
+    ~FullDisk();
+};
 
 // Writes disc as "disc.bin" in the working directory and mounts it in the current drive slot.
 bool mount_disc(const fixture::Disc& disc);

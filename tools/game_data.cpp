@@ -3,6 +3,7 @@
 #include "versions/game_places.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace fixture {
@@ -33,6 +34,24 @@ std::vector<Sector> stream_sectors(const Stream& s) {
 
 Record one_part(const Part& part) { return Record{{part}}; }
 
+// A record of one channel's sounds, its sectors every stride sectors from first.
+std::vector<std::pair<uint32_t, Sector>> spread_sound(uint32_t first, uint32_t stride, uint8_t channel,
+                                                      const std::vector<uint8_t>& bytes) {
+    std::vector<Sector> sectors = record_sectors(one_part({Stream{channel, Kind::audio, bytes}}));
+    std::vector<std::pair<uint32_t, Sector>> placed;
+    for (uint32_t i = 0; i < sectors.size(); i++) placed.emplace_back(first + stride * i, sectors[i]);
+    return placed;
+}
+
+std::vector<uint8_t> sound_of(uint32_t sectors, const std::function<std::vector<uint8_t>(uint32_t)>& sector_k) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t k = 0; k < sectors; k++) {
+        std::vector<uint8_t> one = sector_k(k);
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    return bytes;
+}
+
 } // namespace
 
 uint32_t sector_bytes_of(Kind kind) {
@@ -56,8 +75,8 @@ std::vector<Sector> record_sectors(const Record& record) {
 
 uint32_t record_length(const Record& record) { return static_cast<uint32_t>(record_sectors(record).size()); }
 
-File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size) {
-    std::vector<std::pair<uint32_t, Sector>> placed;
+File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size,
+                 std::vector<std::pair<uint32_t, Sector>> placed) {
     for (const PlacedRecord& r : records) {
         std::vector<Sector> sectors = record_sectors(r.record);
         for (size_t i = 0; i < sectors.size(); i++)
@@ -120,6 +139,34 @@ void set_global_text(GameData& game, const std::string& name, const std::string&
     set_global(game, name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+std::vector<uint8_t> tone_sector(bool odd_units, uint32_t seed) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t group = 0; group < 18; group++) {
+        std::vector<uint8_t> parameters(8, 0);
+        std::vector<std::vector<int>> samples(8, std::vector<int>(28, 0));
+        for (uint32_t u = odd_units ? 1 : 0; u < 8; u += 2) {
+            parameters[u] = 4; // range 4, filter 0: no prediction, so silence stays 0
+            for (uint32_t k = 0; k < 28; k++)
+                samples[u][k] = static_cast<int>((seed + group + k) % 7) + 1 - ((k / 4) % 2 ? 8 : 0);
+        }
+        std::vector<uint8_t> g = sound_group(false, parameters, samples);
+        bytes.insert(bytes.end(), g.begin(), g.end());
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> music_sector(int32_t track, uint32_t k) {
+    return tone_sector(false, static_cast<uint32_t>(track) * 1000 + k);
+}
+std::vector<uint8_t> effect_sector(int32_t effect, uint32_t k) {
+    return tone_sector(true, static_cast<uint32_t>(effect) * 100 + k + 7);
+}
+
+uint32_t narration_sector(const std::string& build, int32_t clip) {
+    const BuildConstants& c = places_of(build).constants;
+    return static_cast<uint32_t>(clip + (clip <= 15 ? c.narration_first_sector : c.narration_second_sector));
+}
+
 uint32_t room_sector(const std::string& build, int32_t room) {
     return static_cast<uint32_t>(places_of(build).constants.room_first_sector) +
            room_sectors * static_cast<uint32_t>(room);
@@ -137,8 +184,10 @@ std::vector<GlobalFill> unplaced_globals(const GameData& game) {
     const char* names[] = {"main_file_name_0", "main_file_name_1", "main_file_name_2"};
     for (int k = 0; k < 3 && !game.unnamed; k++)
         all.push_back({names[k], std::vector<uint8_t>(game.main_names[k].begin(), game.main_names[k].end())});
-    if (!game.unnamed)
+    if (!game.unnamed) {
         all.push_back({"movie_file_name", std::vector<uint8_t>(game.movie_name.begin(), game.movie_name.end())});
+        all.push_back({"music_file_name", std::vector<uint8_t>(game.music_name.begin(), game.music_name.end())});
+    }
     all.insert(all.end(), game.globals.begin(), game.globals.end());
     InitRecord record;
     std::erase_if(all, [&](const GlobalFill& f) { return placed_global_record(game.build, f.name, f.bytes, &record); });
@@ -171,10 +220,17 @@ Disc game_disc(const GameData& game) {
     std::vector<PlacedRecord> movie = {{full_picture_sector, one_part(game.full_picture)},
                                        {tall_full_picture_sector, one_part(game.tall_full_picture)}};
     for (const auto& [record, part] : game.stills) movie.push_back({still_sector(record), one_part(part)});
+    std::vector<std::pair<uint32_t, Sector>> clips;
+    for (const auto& [clip, sectors] : game.narration) {
+        std::vector<uint8_t> bytes = sound_of(sectors, [clip](uint32_t k) { return effect_sector(100 + clip, k); });
+        std::vector<std::pair<uint32_t, Sector>> placed =
+            spread_sound(narration_sector(game.build, clip), 16, static_cast<uint8_t>(clip & 15), bytes);
+        clips.insert(clips.end(), placed.begin(), placed.end());
+    }
 
     if (game.unnamed) {
         main.insert(main.end(), movie.begin(), movie.end());
-        disc.files.push_back(record_file("", main));
+        disc.files.push_back(record_file("", main, 0, clips));
         return disc;
     }
     auto has = [](const std::vector<int>& copies, int k) {
@@ -187,9 +243,17 @@ Disc game_disc(const GameData& game) {
         if (has(game.missing_copies, k)) continue;
         std::vector<PlacedRecord> copy = main;
         if (has(game.overflowing_copies, k)) copy[1].record = one_part(overflowing);
-        disc.files.push_back(record_file(game.main_names[k], copy, game.main_directory_bytes));
+        disc.files.push_back(record_file(game.main_names[k], copy, game.main_directory_bytes, clips));
     }
     disc.files.push_back(record_file(game.movie_name, movie));
+    std::vector<std::pair<uint32_t, Sector>> music;
+    for (const auto& [track, sectors] : game.music_tracks) {
+        std::vector<uint8_t> bytes = sound_of(sectors, [track](uint32_t k) { return music_sector(track, k); });
+        std::vector<std::pair<uint32_t, Sector>> placed =
+            spread_sound(music_track_sector(track), 8, static_cast<uint8_t>(track % 8), bytes);
+        music.insert(music.end(), placed.begin(), placed.end());
+    }
+    if (!game.music_name.empty()) disc.files.push_back(realtime_file(game.music_name, {}, music));
     return disc;
 }
 
@@ -217,6 +281,102 @@ void paint_terrain(std::vector<uint8_t>& map, int32_t row_width, int32_t x, int3
         }
 }
 
+std::vector<uint8_t> be_words(const std::vector<uint32_t>& words) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+        for (int b = 3; b >= 0; b--) bytes.push_back(static_cast<uint8_t>(w >> (8 * b)));
+    return bytes;
+}
+
+uint32_t colour_load_word(int index, uint32_t rgb) {
+    return 0x80000000u | (static_cast<uint32_t>(index) << 24 & 0x3F000000u) | (rgb & 0xFFFFFF);
+}
+
+std::vector<uint8_t> palette_block(const std::function<uint32_t(int)>& rgb) {
+    std::vector<uint32_t> words;
+    for (int bank = 0; bank < 2; bank++) {
+        words.push_back(0xC3000000u | static_cast<uint32_t>(bank));
+        for (int i = 0; i < 64; i++) words.push_back(colour_load_word(i, rgb(64 * bank + i)));
+    }
+    return be_words(words);
+}
+
+std::vector<uint8_t> palette_record(const std::vector<uint8_t>& colours) {
+    std::vector<uint8_t> record(data_bytes, 0);
+    std::copy_n(colours.begin(), std::min<size_t>(colours.size(), 384), record.begin() + 4);
+    return record;
+}
+
+int font_glyph_width(int c) {
+    if (c == ' ') return 3;
+    if (c == '~' || c == 127) return 0;
+    return 2 + c % 4;
+}
+
+int font_text_width(const std::string& text) {
+    int width = 0;
+    for (char c : text) width += font_glyph_width(static_cast<unsigned char>(c)) + 1;
+    return width;
+}
+
+std::vector<uint8_t> interface_data(uint32_t size, uint32_t seed) {
+    std::vector<uint8_t> data = pattern(size, seed);
+    // 96 offsets, 96 widths, then one solid glyph of each width: a row is width bytes below
+    // 0x80, each setting one pixel.
+    uint8_t* font = data.data() + font_offset;
+    uint32_t glyphs = 0, glyph_of_width[6] = {};
+    std::vector<uint8_t> glyph_data;
+    for (int w = 1; w <= 5; w++) {
+        glyph_of_width[w] = glyphs;
+        glyph_data.insert(glyph_data.end(), static_cast<size_t>(font_rows * w), 0);
+        glyphs += static_cast<uint32_t>(font_rows * w);
+    }
+    for (int i = 0; i < 96; i++) {
+        int w = font_glyph_width(32 + i);
+        uint32_t offset = glyph_of_width[w];
+        font[2 * i] = static_cast<uint8_t>(offset >> 8);
+        font[2 * i + 1] = static_cast<uint8_t>(offset);
+        font[192 + 2 * i] = 0;
+        font[192 + 2 * i + 1] = static_cast<uint8_t>(w);
+    }
+    std::copy(glyph_data.begin(), glyph_data.end(), font + 384);
+    return data;
+}
+
+std::vector<uint32_t> display_headers(bool game_set) {
+    const uint32_t noop = 0x10000000;
+    return {// Plane A: codings, transparency (overlay, both planes keyed), its key and mask, the
+            // backdrop, the plane order, plain lines.
+            0xC0000303, 0xC1800101, 0xC4000000, 0xC7000000, game_set ? 0xD8000000u : 0xD8000001u, 0xC2000000,
+            0x78000400, noop, noop, noop, noop, noop,
+            // Plane B: its key and mask, plain lines.
+            0xC6000000, 0xC9000000, noop, noop, noop, noop, 0x78000400, noop, noop, noop, noop, noop};
+}
+
+std::vector<uint32_t> display_trailer() {
+    std::vector<uint32_t> words;
+    for (uint32_t k = 1; k <= 8; k++) words.push_back(0x10000000 + k);
+    return words;
+}
+
+std::vector<uint16_t> cursor_rows() {
+    std::vector<uint16_t> rows;
+    for (int r = 0; r < 16; r++) rows.push_back(r < 12 ? static_cast<uint16_t>(0xFFFF << (15 - r)) : 0);
+    return rows;
+}
+
+void set_display_globals(GameData& game) {
+    set_global(game, "startup_headers", be_words(display_headers(false)));
+    set_global(game, "game_headers", be_words(display_headers(true)));
+    set_global(game, "field_trailer", be_words(display_trailer()));
+    std::vector<uint8_t> cursor;
+    for (uint16_t row : cursor_rows()) {
+        cursor.push_back(static_cast<uint8_t>(row >> 8));
+        cursor.push_back(static_cast<uint8_t>(row));
+    }
+    set_global(game, "cursor_pattern", cursor);
+}
+
 GameData sample_game(const std::string& build) {
     GameData game;
     game.build = build;
@@ -226,15 +386,34 @@ GameData sample_game(const std::string& build) {
     auto video_stream = [](uint8_t channel, uint32_t sectors, uint32_t seed) {
         return Stream{channel, Kind::video, pattern(sectors * video_bytes, seed)};
     };
-    game.map_screen = {data_stream(0, data_bytes, 1), video_stream(0, 4, 2), video_stream(1, 2, 3)};
+    // Grey ramps and a few colours.
+    auto colour = [](int i) { return static_cast<uint32_t>(i * 2) * 0x010101u ^ static_cast<uint32_t>(i % 3) << 16; };
+    std::vector<uint8_t> map_colours;
+    for (int i = 0; i < 128; i++)
+        for (int c = 0; c < 3; c++) map_colours.push_back(static_cast<uint8_t>(colour(i) >> (16 - 8 * c)));
+    game.map_screen = {Stream{0, Kind::data, palette_record(map_colours)}, video_stream(0, 4, 2),
+                       video_stream(1, 2, 3)};
     // Base data: two palette blocks, the interface data, a script block with no scripts, the
     // hero's pictures and frame bank 0.
     std::vector<uint8_t> scripts(data_bytes, 0);
     scripts[11] = 16; // the code from byte 16
-    game.base_data = {data_stream(0, 520, 4), data_stream(1, 520, 5), data_stream(2, 2 * data_bytes, 6),
-                      Stream{3, Kind::data, scripts}, data_stream(4, data_bytes, 7), data_stream(5, 1392, 8)};
-    for (uint8_t k = 0; k < 6; k++) game.sfx_bank.push_back(Stream{k, Kind::audio, pattern(audio_bytes, 10 + k)});
+    game.base_data = {Stream{0, Kind::data, palette_block(colour)},
+                      Stream{1, Kind::data, palette_block([&](int i) { return colour(127 - i); })},
+                      Stream{2, Kind::data, interface_data(7 * data_bytes, 6)},
+                      Stream{3, Kind::data, scripts},
+                      data_stream(4, data_bytes, 7),
+                      data_stream(5, 1392, 8)};
+    for (uint8_t k = 0; k < 6; k++) game.sfx_bank.push_back(Stream{k, Kind::audio, effect_sector(k, 0)});
     set_global_values(game, "snd_sfx_node_sectors", {1, 1, 1, 1, 1, 1});
+    std::vector<int64_t> nodes, offsets, masks;
+    for (int64_t n = 0; n < 16; n++) nodes.push_back(n % 6);
+    for (int64_t k = 0; k < 14; k++) offsets.push_back(k * audio_bytes);
+    for (int64_t k = 0; k < 16; k++) masks.push_back(int64_t{1} << k);
+    set_global_values(game, "snd_sfx_node_of_effect", nodes);
+    set_global_values(game, "snd_sfx_sector_offsets", offsets);
+    set_global_values(game, "channel_mask_table", masks);
+    game.music_tracks = {{0, 40}};
+    game.narration = {{26, 4}};
 
     RoomData room;
     room.number = 0;
@@ -252,6 +431,7 @@ GameData sample_game(const std::string& build) {
 
     game.stills = {{57, {data_stream(1, data_bytes, 40)}}, {58, {data_stream(1, data_bytes, 41)}},
                    {60, {video_stream(1, 1, 42)}}};
+    set_display_globals(game);
     game.full_picture = {video_stream(1, 2, 43), data_stream(1, data_bytes, 44)};
     game.tall_full_picture = {video_stream(1, 2, 45), data_stream(1, data_bytes, 46)};
     return game;

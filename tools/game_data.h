@@ -7,6 +7,7 @@
 #include "tools/disc_builder.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,14 @@ struct Record {
 std::vector<Sector> record_sectors(const Record& record);
 uint32_t record_length(const Record& record); // in sectors
 
-// A real-time file of records, each from its sector on, with holes between them. Its
-// directory size covers the last record, unless size is given.
+// A real-time file of records, each from its sector on, and of further placed sectors, with
+// holes between them. Its directory size covers the last sector, unless size is given.
 struct PlacedRecord {
     uint32_t sector;
     Record record;
 };
-File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size = 0);
+File record_file(const std::string& name, const std::vector<PlacedRecord>& records, uint32_t size = 0,
+                 std::vector<std::pair<uint32_t, Sector>> placed = {});
 
 // size bytes of a pattern that differs with seed and with the position, never a run of
 // zeros: what a test compares a region against.
@@ -77,6 +79,21 @@ struct GlobalFill {
     std::vector<uint8_t> bytes; // big-endian element bytes
 };
 
+// ---- Sound ------------------------------------------------------------------------------------
+
+// An audio sector's 18 sound groups with a tone in the even sound units (the left channel of a
+// sound map) or in the odd ones (the right channel), the other units silent. The tone differs
+// with seed.
+std::vector<uint8_t> tone_sector(bool odd_units, uint32_t seed);
+// Sector k of music track t and of effect sound e (tones in the even and the odd units).
+std::vector<uint8_t> music_sector(int32_t track, uint32_t k);
+std::vector<uint8_t> effect_sector(int32_t effect, uint32_t k);
+// Where track t starts in the music file, and clip n in a build's main data file.
+inline uint32_t music_track_sector(int32_t track) {
+    return static_cast<uint32_t>(track / 8 * 9000 + track % 8);
+}
+uint32_t narration_sector(const std::string& build, int32_t clip);
+
 struct GameData {
     std::string build = "nl";
     std::string main_names[3] = {"tivor0.rtr", "tivor1.rtr", "tivor2.rtr"};
@@ -86,6 +103,14 @@ struct GameData {
     std::vector<std::pair<int32_t, Part>> stills; // by record number
     Part full_picture, tall_full_picture;
     std::vector<GlobalFill> globals;
+    // Sound: the music file (its name holds "music": its plays count as music for the volume)
+    // with tracks of their numbers of sectors, track t on channel t % 8 in every 8th sector
+    // from its start; narration clips of the main data file, clip n on channel n % 16 in every
+    // 16th sector from its sector. Sounds of music_sector and effect_sector; the last sector
+    // of each ends its record. An unnamed disc, or an empty music_name, has no music file.
+    std::string music_name = "music.rtf";
+    std::vector<std::pair<int32_t, uint32_t>> music_tracks; // track, sectors
+    std::vector<std::pair<int32_t, uint32_t>> narration;    // clip, sectors
     // Every file under the empty name, the name the program takes for each while the names
     // have no known place (they read as zeros): the main data file and the movie file then
     // are one file, which the shipped program finds. The faults below are not made then.
@@ -141,10 +166,48 @@ extern const std::vector<TerrainInk> terrain_inks;
 void paint_terrain(std::vector<uint8_t>& map, int32_t row_width, int32_t x, int32_t y,
                    const std::vector<std::string>& rows, const std::vector<TerrainInk>& inks = {});
 
+// ---- The display, the pointer and the boxes ---------------------------------------------
+
+// Big-endian bytes of 32-bit words, as the game's data holds them.
+std::vector<uint8_t> be_words(const std::vector<uint32_t>& words);
+// A colour-load word: colour index (0..63 of the bank) and 0xRRGGBB.
+uint32_t colour_load_word(int index, uint32_t rgb);
+// A plane-A palette as the base data holds it: 130 colour-load words, bank selects at 0 and
+// 65, colour i of bank k (0 or 1) rgb(64 k + i).
+std::vector<uint8_t> palette_block(const std::function<uint32_t(int)>& rgb);
+// A palette record: 4 bytes, then the room's colours (two banks of 64 RGB triples, 384
+// bytes), zeros to 2048 bytes.
+std::vector<uint8_t> palette_record(const std::vector<uint8_t>& colours);
+
+// The test font at +13006 of the interface data: 27 rows, each glyph a solid block of its
+// width, which is 3 for a blank, 0 for '~' and 127, and 2 + c % 4 for every other character.
+constexpr uint32_t font_offset = 13006;
+constexpr int font_rows = 27;
+int font_glyph_width(int c);
+// The width the font's rule gives a text: glyph width + 1 for each character.
+int font_text_width(const std::string& text);
+// Interface data of size bytes (at least 14336): a pattern with the test font in place.
+std::vector<uint8_t> interface_data(uint32_t size, uint32_t seed);
+
+// The field tables' 24 header words of a plausible set-up, plane A's 12 then plane B's:
+// 7-bit colours on both planes (plane B's from 128), each plane transparent where it is
+// black, the front plane over the back, plane A in front, lines addressed one by one.
+// The start-up set differs from the game's set only in plane A's backdrop (word 4).
+std::vector<uint32_t> display_headers(bool game_set);
+// The 8 words behind the palettes: no-ops 0x10000001 to 0x10000008.
+std::vector<uint32_t> display_trailer();
+// An arrow, 16 rows.
+std::vector<uint16_t> cursor_rows();
+// Sets the display's globals that have no place: both header sets, the trailer and the
+// cursor pattern.
+void set_display_globals(GameData& game);
+
 // A small whole game for trying by hand and for tests that need no particular content: a
-// map screen, base data with an empty script block, a sound-effect bank of six one-sector
-// effects, room 0 (where map entry 0 leads) and the movie file's pictures, each channel a
-// pattern of a few sectors.
+// map screen with its palette, base data with both palettes, the interface data with the
+// test font and an empty script block, a sound-effect bank of six one-sector effects, room 0
+// (where map entry 0 leads), the movie file's pictures, each other channel a pattern of a few
+// sectors, the display's globals; music track 0 of 40 sectors, narration clip 26 of 4 sectors
+// and the sound tables (effect n is node n % 6; channel k's mask 1 << k).
 GameData sample_game(const std::string& build);
 
 } // namespace fixture

@@ -70,6 +70,11 @@ GAME_RECORD(SpriteBankEntry, SPRITE_BANK_ENTRY_FIELDS)
 GAME_RECORD(SoundNode, SOUND_NODE_FIELDS)
 static_assert(sizeof(SoundNode) == 22);
 
+// What a sound map sends when it has nearly been played: the first field is not read.
+#define SOUND_MAP_STATUS_FIELDS(F, A) F(i16, unused) F(i16, signal)
+GAME_RECORD(SoundMapStatus, SOUND_MAP_STATUS_FIELDS)
+static_assert(sizeof(SoundMapStatus) == 4);
+
 // The game's own record beside a play control list; the runtime never reads it.
 #define PLAY_INFO_RECORD_FIELDS(F, A) F(i32, kind) A(u8, rest, 26)
 GAME_RECORD(PlayInfoRecord, PLAY_INFO_RECORD_FIELDS)

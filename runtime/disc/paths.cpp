@@ -272,6 +272,14 @@ i32 path_close(i32 path) {
     return -1;
 }
 
+i32 path_close_discard(i32 path) {
+    PathEntry* entry = path_entry(path);
+    if (!entry) return bad_path();
+    if (entry->has_stream) close_stream(&path_streams[path], false);
+    *entry = {};
+    return 0;
+}
+
 i32 path_read(i32 path, void* buffer, i32 count) {
     PathEntry* entry = path_entry(path);
     if (!entry || count < 0) return bad_path();

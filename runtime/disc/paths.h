@@ -48,6 +48,9 @@ i32 path_open(const char* name, i32 mode);
 i32 path_create(const char* name, i32 mode, i32 attributes, i32 initial_size);
 i32 path_delete(const char* name);
 i32 path_close(i32 path);
+// Closes a path dropping every change made through it: a saves file keeps what it held
+// before the path was opened, and a created one never appears. 0, or -1 for a bad path.
+i32 path_close_discard(i32 path);
 i32 path_read(i32 path, void* buffer, i32 count);
 i32 path_write(i32 path, const void* buffer, i32 count);
 // whence: 1 from the current position, 2 from the end, anything else from the start.

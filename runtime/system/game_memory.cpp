@@ -77,3 +77,11 @@ void mem_free(void* payload) {
          next = next_header(h))
         h->size += next->size + 16;
 }
+
+u32 mem_free_bytes() {
+    u32 total = 0;
+    for (HeapBlockHeader* h = header_at(game_memory_base + game_memory_heap_offset);
+         reinterpret_cast<u8*>(h) < heap_end(); h = next_header(h))
+        if (!h->used) total += h->size;
+    return total;
+}

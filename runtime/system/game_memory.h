@@ -25,6 +25,8 @@ void game_memory_create();
 void* mem_alloc(u32 size);
 // Frees a payload of mem_alloc; null and pointers outside game memory are ignored.
 void mem_free(void* payload);
+// The payload bytes of the heap's free blocks: what a check that nothing leaked compares.
+u32 mem_free_bytes();
 
 // Game records hold addresses as 32-bit values: game memory and the program's static data
 // lie below 4 GB, so a game address is the host address itself. These two convert.

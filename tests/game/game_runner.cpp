@@ -22,6 +22,7 @@
 #include "versions/globals_layout.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <semaphore>
@@ -49,7 +50,6 @@ i64 fields;
 std::vector<u64> frame_checksums;
 std::vector<PlayStart> plays;
 PlaySlot seen_slots[play_slot_count];
-std::vector<double> drained;
 u32 frame[frame_width * frame_height];
 
 i64 tick_due_ns(i64 tick) { return tick * 1'001'000'000 / 60; }
@@ -126,15 +126,30 @@ void apply_input() {
     controls_update(input);
 }
 
-// The sound device plays every stream at its rate in real time, whatever the repeats.
+// The sound device plays every stream at its rate in real time, whatever the repeats: the
+// bytes due in a field, or whole pulls of them. A card's pull of frames at its own rate takes
+// fewer of a slower stream's frames.
+constexpr double card_rate = 44100;
+struct Drain {
+    double due, pulled; // bytes
+    i64 taken;
+};
+std::vector<Drain> drains;
+
 void drain_sink() {
-    drained.resize(memory_sink::streams.size(), 0);
+    drains.resize(memory_sink::streams.size(), Drain{});
     for (size_t i = 0; i < memory_sink::streams.size(); i++) {
         MemoryStream& s = *memory_sink::streams[i];
-        drained[i] += s.rate * s.channels * 2 * (1001.0 / 60000.0);
-        int whole = static_cast<int>(drained[i]);
-        drained[i] -= whole;
-        s.queued = std::max(0, s.queued - whole);
+        Drain& d = drains[i];
+        double frame_bytes = s.channels * 2;
+        d.due += s.rate * frame_bytes * (1001.0 / 60000.0) * options.drain_rate;
+        double pull = options.drain_pull_frames > 0 ? options.drain_pull_frames * s.rate / card_rate * frame_bytes : 1;
+        double pulls = std::floor(d.due / pull);
+        d.due -= pulls * pull;
+        d.pulled += pulls * pull;
+        i64 whole = static_cast<i64>(d.pulled) - d.taken;
+        d.taken += whole;
+        s.queued = static_cast<int>(std::max<i64>(0, s.queued - whole));
     }
 }
 
@@ -166,23 +181,22 @@ void tick() {
     fields++;
 }
 
-// The globals of the test that the module cannot carry: big-endian element bytes turned to
-// the order of the place they got.
-void fill_unplaced_globals() {
-    for (const fixture::GlobalFill& f : fixture::unplaced_globals(options.game)) {
+} // namespace
+
+void game_globals_fill(const std::vector<fixture::GlobalFill>& fills) {
+    for (const fixture::GlobalFill& f : fills) {
         i32 id = global_id_of(f.name.c_str());
         ASSERT_GE(id, 0) << f.name;
         GlobalId global = static_cast<GlobalId>(id);
         const GlobalDecl& decl = global_decls[global];
         u8* p = bound_globals[global].host;
         ASSERT_LE(f.bytes.size(), decl.element_size * static_cast<size_t>(decl.count)) << f.name;
+        if (f.bytes.empty()) continue; // an empty name
         std::memcpy(p, f.bytes.data(), f.bytes.size());
         for (size_t at = 0; at + decl.element_size <= f.bytes.size(); at += decl.element_size)
             global_element_swap(global, p + at);
     }
 }
-
-} // namespace
 
 void game_runner_start(const GameRunnerOptions& given) {
     ASSERT_FALSE(started) << "one game per process";
@@ -191,7 +205,8 @@ void game_runner_start(const GameRunnerOptions& given) {
     log_open();
     ASSERT_TRUE(fixture::write_image(fixture::game_disc(options.game), "disc.bin") && disc_image_mount("disc.bin"));
     program_load_game();
-    fill_unplaced_globals();
+    // The globals of the test that the module cannot carry.
+    game_globals_fill(fixture::unplaced_globals(options.game));
     program_read_settings();
     audio_sink = &memory_audio_sink;
     audio_open();

@@ -13,8 +13,9 @@
 // and hands control back. At each due tick (every 1001/60 ms) the runner applies the input
 // script (controls_update), then runs one repeat of the main loop's clock work, or four in
 // fast-forward with one game step between them; signals reach the game by the real
-// signal_deliver_pending. It drains the memory sink at each stream's rate, so that the
-// sound signals keep their pace, and, when asked, composes the frame and keeps its checksum.
+// signal_deliver_pending. It drains the memory sink at each stream's rate (or as the options
+// say), so that the sound signals keep their pace, and, when asked, composes the frame and
+// keeps its checksum.
 // Between ticks the game takes steps until the next tick is due. A run ends when its
 // condition holds after a tick, or at its field limit; a game that takes no sleep step
 // within real seconds (the options' patience) fails the test, naming the virtual time.
@@ -40,7 +41,16 @@ struct GameRunnerOptions {
     // The game may end the program (a test in a child process); otherwise its ending fails
     // the test at once, with exit code 1.
     bool exit_allowed = false;
+    // How the memory sink's streams drain: by default each at its byte rate of virtual time,
+    // smoothly; with drain_pull_frames, in pulls of that many frames of a 44100 Hz card (so
+    // many of the stream's own), at drain_rate times the stream's rate.
+    i32 drain_pull_frames = 0;
+    double drain_rate = 1.0;
 };
+
+// Fills globals in the port area with big-endian element bytes, turned to host order (the
+// runner does it for its game's unplaced globals; a test that binds the places itself may).
+void game_globals_fill(const std::vector<fixture::GlobalFill>& fills);
 
 // Starts the game (once per process). Afterwards the game has run up to its first sleep.
 void game_runner_start(const GameRunnerOptions& options = {});

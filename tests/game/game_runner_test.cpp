@@ -8,6 +8,7 @@
 #include "runtime/input/controls.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/os_services.h"
+#include "runtime/system/run_state.h"
 #include "runtime/system/signals.h"
 #include "tests/game/game_runner.h"
 
@@ -40,6 +41,9 @@ void start(void (*body)(), i32 patience_ms = 10000) {
     GameRunnerOptions options;
     options.body = body;
     options.patience_ms = patience_ms;
+    // The display's set-up runs in fast-forward, so that its weight pauses take no time: the
+    // first field wait begins before the first tick.
+    options.before_start = [] { fast_forward_on = 1; };
     game_runner_start(options);
 }
 

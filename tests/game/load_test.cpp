@@ -7,6 +7,7 @@
 #include "game/main_memory.h"
 #include "game/not_built.h"
 #include "game/places.h"
+#include "game/snd.h"
 #include "runtime/disc/paths.h"
 #include "runtime/disc/play.h"
 #include "runtime/system/game_thread.h"
@@ -63,6 +64,7 @@ void blocks_with_guards() {
 void load_body() {
     os_set_intercept(main_signal_intercept);
     blocks_with_guards();
+    snd_maps_create(); // the sound engine starts before the first load
     load_open_files();
     load_under_test();
     loaded = true;
@@ -453,11 +455,18 @@ int notice_and_exit(const fixture::GameData& game, void (*load)()) {
         options.exit_allowed = true;
         load_under_test = load;
         game_runner_start(options);
-        RunResult run = game_runner_run(2000, [] { return g::load_failures.get() == 3; });
+        // Until the notice's box stands in the picture it shows.
+        RunResult run = game_runner_run(2000, [] {
+            return res(res_plane_a_shown) == 1 && res_ptr(res_picture_a1)[85 * 416 + build_constants().error_box_left] == 3;
+        });
         EXPECT_EQ(run.end, RunEnd::condition);
-        EXPECT_EQ(not_built_calls("snd_narration_play"), 1);
-        EXPECT_EQ(not_built_calls("ui_draw_framed_box"), 1);
-        EXPECT_EQ(not_built_calls("ui_draw_text"), 2);
+        EXPECT_EQ(g::load_failures.get(), 3);
+        // Its box in the picture shown, border and fill.
+        const u8* picture = res_ptr(res_picture_a1);
+        i32 left = build_constants().error_box_left;
+        EXPECT_EQ(picture[85 * 416 + left], 3);
+        EXPECT_EQ(picture[87 * 416 + left + 2], 1);
+        EXPECT_EQ(res(res_plane_a_shown), 1);
         if (testing::Test::HasFailure()) _exit(1);
         game_runner_run(100);
         ADD_FAILURE() << "still running";
@@ -471,6 +480,8 @@ TEST(Loads, ThreeFailuresShowTheNoticeAndEnd) {
     EXPECT_EQ(notice_and_exit(game, load_base_data), 0);
     std::string log = read_file("tivor_port.log");
     for (const std::string& name : game.main_names) EXPECT_NE(log.find("open: no " + name + "\n"), std::string::npos);
+    // The notice's narration, from the main data file that did not open.
+    EXPECT_NE(log.find("ss_play: path -1 is not a disc file\n"), std::string::npos);
 }
 
 // A directory size that ends inside the room's second record: the play ends with a record

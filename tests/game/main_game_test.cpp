@@ -1,7 +1,12 @@
 // The game's main routine with the stand-ins of the components not built yet: its loads in
 // order, round after round of map and room, its log, and the same run twice over.
 #include "game/not_built.h"
+#include "game/main_memory.h"
 #include "game/places.h"
+#include "runtime/input/settings.h"
+#include "runtime/video/frame.h"
+#include "runtime/video/video_compose.h"
+#include "runtime/additions/quicksave.h"
 #include "tests/game/game_runner.h"
 #include "tests/test_support.h"
 
@@ -54,12 +59,46 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name :
-         {"screen_open_and_create", "snd_engine_start", "room_run", "map_select_location", "ui_draw_text"}) {
+    for (const char* name : {"title_loop", "room_run", "map_select_location", "demo_next_input"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
+    // The display, its pointer set-up and the boxes stand.
+    for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text"})
+        EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
+}
+
+// Start-up sets both planes up: the frame composed at its end shows picture A0 in the base
+// palette, its black transparent over an empty plane B; from the frame's first line, as the
+// top lines are filled by default (else from line 2). The test puts a picture into picture
+// A0 once the display's set-up has cleared it.
+TEST(MainGame, AfterStartUpThePictureShowsInTheBasePalette) {
+    game_runner_set_compose(true);
+    game_runner_start();
+    ASSERT_EQ(game_runner_run(600, [] { return res(res_work_block) != 0; }).end, RunEnd::condition);
+    u8* a0 = res_ptr(res_picture_a0);
+    std::vector<u8> picture = fixture::pattern(99840, 5);
+    std::memcpy(a0 + 32, picture.data(), picture.size());
+    ASSERT_EQ(game_runner_run(600, [] { return not_built_calls("effect_kinds_init") > 0; }).end, RunEnd::condition);
+
+    const u8* palette = from_game_addr<u8>(g::palette_words.get());
+    const fixture::GameData game = fixture::sample_game("nl");
+    const std::vector<uint8_t>& base_palette = game.base_data[1].bytes;
+    for (int w = 0; w < 130; w++) ASSERT_EQ(load_u32(palette + 4 * w), load_be32(base_palette.data() + 4 * w)) << w;
+    // The frame the runner composed at this tick, composed again.
+    std::vector<u32> frame(frame_width * frame_height);
+    video_compose_frame(frame.data());
+    ASSERT_EQ(settings.fill_top_lines, 1);
+    for (int k = 0; k < frame_height; k++)
+        for (int i = 0; i < frame_width; i++) {
+            u8 index = a0[k * 384 + i] & 0x7F;
+            u32 expected = load_u32(palette + 4 * (index < 64 ? 1 + index : 2 + index)) & 0xFFFFFF;
+            if ((expected & 0xFCFCFC) == 0) expected = 0;
+            ASSERT_EQ(frame[static_cast<size_t>(k * frame_width + i)], expected) << i << ", " << k;
+        }
+    EXPECT_EQ(quicksave_checksum(frame.data(), frame.size() * 4), game_runner_frame_checksums().back());
+    EXPECT_EQ(game_runner_frame_checksums().back(), 0x0221b08962ea42d3ull);
 }
 
 TEST(MainGame, RunsAMinuteOfFieldsWithoutAHang) {
@@ -122,11 +161,12 @@ TEST(MainGame, TheProgramWithoutItsDataFileShowsTheNoticeAndEnds) {
     ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    // The main data file's three copies and the movie file, each under the empty name.
+    // The device that the display's set-up opens and closes, the main data file's three
+    // copies, the movie file and the music file, each under the empty name.
     size_t opens = 0;
     for (size_t at = run.log.find("open: no \n"); at != std::string::npos; at = run.log.find("open: no \n", at + 1))
         opens++;
-    EXPECT_EQ(opens, 4u) << run.log;
+    EXPECT_EQ(opens, 6u) << run.log;
 }
 
 } // namespace

@@ -149,22 +149,22 @@ TEST_F(MainRoutine, SignalRoutine) {
         i32 sig;
         u16 status;
         u8 list_control; // of list 1
-        i32 field, trigger, done, abort, movie_full, ticks, dispatched;
+        i32 field, trigger, done, abort, movie_full, ticks;
         bool silenced, rearmed;
     };
     const Case cases[] = {
-        {"frame", 500, 0, 0, 1, 0, 0, 0, 0, 0, 0, false, true},
-        {"trigger and end", 501, 0x0011, 0, 0, 1, 1, 0, 0, 0, 0, true, false},
-        {"end of record", 501, 0x0001, 0, 0, 0, 1, 0, 0, 0, 0, false, false},
-        {"trigger", 501, 0x0010, 0, 0, 1, 0, 0, 0, 0, 0, true, false},
-        {"read failure", 501, 0x8001, 0, 0, 0, 1, 1, 0, 0, 0, false, false},
-        {"502", 502, 0, 0, 0, 0, 1, 1, 0, 0, 0, false, false},
-        {"load buffer full", 503, 0, 0, 0, 0, 1, 1, 0, 0, 0, false, false},
-        {"movie buffer full", 504, 0, 0, 0, 0, 0, 0, 1, 0, 0, false, false},
-        {"movie list marked", 504, 0, 0x80, 0, 0, 1, 1, 1, 0, 0, false, false},
-        {"tick", 505, 0, 0, 0, 0, 0, 0, 0, 1, 0, false, false},
-        {"music end", 305, 0, 0, 0, 0, 0, 0, 0, 0, 1, false, false},
-        {"sound map", 307, 0, 0, 0, 0, 0, 0, 0, 0, 1, false, false},
+        {"frame", 500, 0, 0, 1, 0, 0, 0, 0, 0, false, true},
+        {"trigger and end", 501, 0x0011, 0, 0, 1, 1, 0, 0, 0, true, false},
+        {"end of record", 501, 0x0001, 0, 0, 0, 1, 0, 0, 0, false, false},
+        {"trigger", 501, 0x0010, 0, 0, 1, 0, 0, 0, 0, true, false},
+        {"read failure", 501, 0x8001, 0, 0, 0, 1, 1, 0, 0, false, false},
+        {"502", 502, 0, 0, 0, 0, 1, 1, 0, 0, false, false},
+        {"load buffer full", 503, 0, 0, 0, 0, 1, 1, 0, 0, false, false},
+        {"movie buffer full", 504, 0, 0, 0, 0, 0, 0, 1, 0, false, false},
+        {"movie list marked", 504, 0, 0x80, 0, 0, 1, 1, 1, 0, false, false},
+        {"tick", 505, 0, 0, 0, 0, 0, 0, 0, 1, false, false},
+        {"music end", 305, 0, 0, 0, 0, 1, 0, 0, 0, false, false},
+        {"sound map", 307, 0, 0, 0, 0, 0, 0, 0, 0, false, false},
     };
     u8* block = from_game_addr<u8>(g::play_block.get());
     for (const Case& c : cases) {
@@ -176,7 +176,6 @@ TEST_F(MainRoutine, SignalRoutine) {
         load_list(1)[play_list_control] = c.list_control;
         mix_gains[mix_ll] = 1;
         display_registers.frame_signal = -1;
-        i32 dispatched = not_built_calls("snd_signal_dispatch");
         main_signal_intercept(c.sig);
         EXPECT_EQ(g::field_flag.get(), c.field);
         EXPECT_EQ(g::play_trigger.get(), c.trigger);
@@ -185,7 +184,6 @@ TEST_F(MainRoutine, SignalRoutine) {
         EXPECT_EQ(g::movie_buffer_full.get(), c.movie_full);
         EXPECT_EQ(g::tick_flag.get(), c.ticks);
         EXPECT_EQ(g::tick_count.get(), c.ticks);
-        EXPECT_EQ(not_built_calls("snd_signal_dispatch") - dispatched, c.dispatched);
         EXPECT_EQ(mix_gains[mix_ll].load() == 0, c.silenced);
         EXPECT_EQ(display_registers.frame_signal.load() == 500, c.rearmed);
     }

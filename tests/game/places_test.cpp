@@ -40,6 +40,12 @@ TEST_P(Places, GivenPlacesMatchTheLayout) {
     EXPECT_EQ(game_place_offset(build, global_save_data_size_base), save + 90);
     EXPECT_EQ(layout.fields[1999].offset, save + 90);
     EXPECT_EQ(game_place_offset(build, global_save_data_colours), save + 94);
+    // The size base is the only number of the layout among the 99 bytes.
+    for (u32 k = 0; k < layout.field_count; k++) {
+        const GlobalsFieldEntry& f = layout.fields[k];
+        EXPECT_TRUE(k == 1999 || f.offset + f.width <= save || f.offset >= save + 99) << "field " << k;
+    }
+    EXPECT_EQ(layout.fields[1999].width, 4);
     EXPECT_EQ(game_place_offset(build, global_continue_prompt_text), 22);
 }
 

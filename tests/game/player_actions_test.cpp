@@ -10,6 +10,10 @@
 
 #include <functional>
 
+// The sound effects played, in place of the engine's.
+std::vector<i32> sounds;
+extern "C" void __wrap__Z15snd_effect_playi(i32 n) { sounds.push_back(n); }
+
 namespace {
 
 const std::string floor40(40, '#');
@@ -37,6 +41,7 @@ struct UseCase {
     std::vector<std::pair<i32, i32>> items_after; // counters after (money included)
     bool funds_box;
     std::function<void()> check;
+    i32 sound = -1; // the effect played, -1 for none
 };
 
 void PrintTo(const UseCase& c, std::ostream* out) { *out << c.name; }
@@ -50,9 +55,9 @@ i32 light_restarts() { return not_built_calls("room_light_range_from_items"); }
 
 const UseCase use_cases[] = {
     {"0: a light lit in the dark with oil", 0, {{0, 1}, {22, 2}}, [] { dark(31); }, true, {{22, 1}}, false,
-     [] { EXPECT_EQ(light_restarts(), 1); }},
+     [] { EXPECT_EQ(light_restarts(), 1); }, 3},
     {"1: the same", 1, {{1, 1}, {22, 1}}, [] { dark(0); }, true, {{22, 0}}, false,
-     [] { EXPECT_EQ(light_restarts(), 1); }},
+     [] { EXPECT_EQ(light_restarts(), 1); }, 3},
     {"0: the light still burning", 0, {{0, 1}, {22, 2}}, [] { dark(32); }, false, {{22, 2}}, false,
      [] { EXPECT_EQ(light_restarts(), 0); }},
     {"0: no oil", 0, {{0, 1}}, [] { dark(0); }, false, {{22, 0}}, false, [] { EXPECT_EQ(light_restarts(), 0); }},
@@ -65,12 +70,12 @@ const UseCase use_cases[] = {
      },
      false, {{22, 2}}, false, [] { EXPECT_EQ(light_restarts(), 0); }},
     {"2: lit without oil", 2, {{2, 1}, {22, 2}}, [] { dark(10); }, true, {{22, 2}}, false,
-     [] { EXPECT_EQ(light_restarts(), 1); }},
+     [] { EXPECT_EQ(light_restarts(), 1); }, 3},
     {"3: the special jump for 5", 3, {{3, 1}, {21, 5}}, nothing, false, {{21, 0}}, false,
      [] {
          EXPECT_TRUE(hero().special_jump);
          EXPECT_TRUE(hero().rising);
-     }},
+     }, 3},
     {"3: short of money asks for the box", 3, {{3, 1}, {21, 4}}, nothing, false, {{21, 4}}, true,
      [] { EXPECT_FALSE(hero().special_jump); }},
     {"3: pays last: while rising nothing is asked", 3, {{3, 1}, {21, 4}}, [] { hero().rising = 1; }, false,
@@ -78,7 +83,7 @@ const UseCase use_cases[] = {
     {"3: not from a free cell", 3, {{3, 1}, {21, 9}}, [] { hero_at().map_y -= 3; }, false, {{21, 9}}, false,
      [] { EXPECT_FALSE(hero().special_jump); }},
     {"4: the freeze for 5", 4, {{4, 1}, {21, 5}}, nothing, true, {{21, 0}}, false,
-     [] { EXPECT_EQ(g::actor_freeze_timer.get(), 80); }},
+     [] { EXPECT_EQ(g::actor_freeze_timer.get(), 80); }, 3},
     {"4: short of money and free asks for the box", 4, {{4, 1}, {21, 4}}, nothing, false, {{21, 4}}, true,
      [] { EXPECT_EQ(g::actor_freeze_timer.get(), 0); }},
     {"4: short of money on a ladder asks nothing", 4, {{4, 1}, {21, 4}}, [] { hero().on_ladder = 1; }, false,
@@ -89,13 +94,13 @@ const UseCase use_cases[] = {
      [] {
          EXPECT_EQ(g::hero_hit_flicker.get(), 1);
          EXPECT_EQ(g::hero_flash_count.get(), 0);
-     }},
+     }, 3},
     {"5: short of money asks for the box", 5, {{5, 1}, {21, 19}}, nothing, false, {{21, 19}}, true,
      [] { EXPECT_EQ(g::hero_hit_flicker.get(), 0); }},
     {"5: the flash on already asks nothing", 5, {{5, 1}, {21, 19}}, [] { g::hero_hit_flicker.set(1); }, false,
      {{21, 19}}, false, nothing},
     {"6: its shot, one taken", 6, {{6, 2}}, nothing, true, {{6, 1}}, false,
-     [] { EXPECT_GE(slot_of(7), 0); }},
+     [] { EXPECT_GE(slot_of(7), 0); }, 9},
     {"6: one shot of its kind at a time", 6, {{6, 2}}, [] { flying(7); }, false, {{6, 2}}, false, nothing},
     {"6: none left", 6, {{6, 0}}, nothing, false, {{6, 0}}, false, [] { EXPECT_EQ(slot_of(7), -1); }},
     {"6: no attack on a rope, nothing taken", 6, {{6, 2}}, [] { hero().on_rope = 1; }, false, {{6, 2}}, false,
@@ -104,25 +109,25 @@ const UseCase use_cases[] = {
      [] {
          EXPECT_GE(slot_of(25), 0);
          EXPECT_EQ(g::bomb_active.get(), 1);
-     }},
+     }, 9},
     {"7: one bomb at a time", 7, {{7, 3}}, [] { g::bomb_active.set(1); }, false, {{7, 3}}, false,
      [] { EXPECT_EQ(slot_of(25), -1); }},
     {"8: the line thrown, the item kept", 8, {{8, 2}}, nothing, false, {{8, 2}}, false,
-     [] { EXPECT_EQ(hero().line_state, 1); }},
+     [] { EXPECT_EQ(hero().line_state, 1); }, 3},
     {"8: not while rising", 8, {{8, 2}}, [] { hero().rising = 1; }, false, {{8, 2}}, false,
      [] { EXPECT_EQ(hero().line_state, 0); }},
     {"9: the palette flash for 10", 9, {{9, 1}, {21, 10}}, nothing, true, {{21, 0}}, false,
-     [] { EXPECT_EQ(g::palette_flash_count.get(), 5); }},
+     [] { EXPECT_EQ(g::palette_flash_count.get(), 5); }, 8},
     {"9: short of money asks for the box", 9, {{9, 1}, {21, 9}}, nothing, false, {{21, 9}}, true,
      [] { EXPECT_EQ(g::palette_flash_count.get(), 0); }},
     {"10: its shot, nothing taken", 10, {{10, 1}}, nothing, true, {{10, 1}}, false,
-     [] { EXPECT_GE(slot_of(5), 0); }},
+     [] { EXPECT_GE(slot_of(5), 0); }, 9},
     {"10: one shot of its kind at a time", 10, {{10, 1}}, [] { flying(5); }, false, {{10, 1}}, false, nothing},
     {"11: heals and becomes 12", 11, {{11, 1}}, [] { g::actor_damage.set(0, 3); }, true, {{11, 0}}, false,
      [] {
          EXPECT_EQ(g::actor_damage.get(0), 0);
          EXPECT_EQ(g::equipped_item.get(), 12);
-     }},
+     }, 3},
     {"11: nothing to heal", 11, {{11, 1}}, nothing, false, {{11, 1}}, false,
      [] { EXPECT_EQ(g::equipped_item.get(), 11); }},
     {"12: nothing", 12, {{12, 1}}, nothing, false, {{12, 1}}, false, nothing},
@@ -130,7 +135,7 @@ const UseCase use_cases[] = {
      [] {
          ASSERT_GE(slot_of(6), 0);
          EXPECT_EQ(effect_slots()[slot_of(6)].damage, 0);
-     }},
+     }, 9},
     {"13: blocked", 13, {{13, 2}}, [] { g::lure_blocked.set(1); }, false, {{13, 2}}, false, nothing},
     {"14: nothing", 14, {{14, 1}}, nothing, false, {{14, 1}}, false, nothing},
     {"99: the inventory is asked for an item", 99, {{6, 1}}, nothing, false, {{6, 1}}, false,
@@ -141,6 +146,7 @@ class UseButton : public HeroRoom, public testing::WithParamInterface<UseCase> {
 
 TEST_P(UseButton, UsesTheEquippedItem) {
     const UseCase& c = GetParam();
+    sounds.clear();
     paint({floor40}, 0, 12);
     place(20, 12);
     g::equipped_item.set(static_cast<u8>(c.equipped));
@@ -153,6 +159,7 @@ TEST_P(UseButton, UsesTheEquippedItem) {
     EXPECT_EQ(g::funds_box_requested.get(), c.funds_box);
     EXPECT_EQ(g::pending_action.get(), 0);
     EXPECT_EQ(g::actor_attack_damage.get(0), 0);
+    EXPECT_EQ(sounds, c.sound < 0 ? std::vector<i32>{} : std::vector<i32>{c.sound});
     c.check();
 }
 
@@ -164,23 +171,25 @@ struct WeaponCase {
     const char* name;
     i32 item, damage, armed, line;
     bool strikes;
+    std::vector<i32> sounds;
 };
 
 void PrintTo(const WeaponCase& c, std::ostream* out) { *out << c.name; }
 
 const WeaponCase weapon_cases[] = {
-    {"item 24 strikes", 24, 3, 1, 0, true},
-    {"item 25 at full life strikes", 25, 0, 1, 0, true},
-    {"item 25 hurt does not", 25, 1, 1, 0, false},
-    {"neither item does not", 0, 0, 1, 0, false},
-    {"unarmed does not", 24, 0, 0, 0, false},
-    {"on the line does not", 24, 0, 1, 3, false},
+    {"item 24 strikes", 24, 3, 1, 0, true, {4}},
+    {"item 25 at full life strikes", 25, 0, 1, 0, true, {4}},
+    {"item 25 hurt does not", 25, 1, 1, 0, false, {0}},
+    {"neither item does not", 0, 0, 1, 0, false, {0}},
+    {"unarmed does not", 24, 0, 0, 0, false, {}},
+    {"on the line does not", 24, 0, 1, 3, false, {}},
 };
 
 class WeaponButton : public HeroRoom, public testing::WithParamInterface<WeaponCase> {};
 
 TEST_P(WeaponButton, StrikesWithItem24OrWith25AtFullLife) {
     const WeaponCase& c = GetParam();
+    sounds.clear();
     place(20, 12);
     if (c.item) g::item_counts.set(c.item, 1);
     g::actor_damage.set(0, c.damage);
@@ -189,7 +198,7 @@ TEST_P(WeaponButton, StrikesWithItem24OrWith25AtFullLife) {
     g::pending_action.set(1);
     player_action_dispatch();
     EXPECT_EQ(slot_of(0) >= 0, c.strikes);
-    EXPECT_EQ(not_built_calls("snd_effect_play"), c.armed && !c.line ? 1 : 0);
+    EXPECT_EQ(sounds, c.sounds);
     EXPECT_EQ(g::actor_attack_damage.get(0), 0);
     EXPECT_EQ(g::pending_action.get(), 0);
 }

@@ -4,12 +4,9 @@
 #include "runtime/system/log.h"
 #include "tests/test_support.h"
 
-#include <csignal>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -18,16 +15,6 @@ std::vector<uint8_t> counting_bytes(size_t n) {
     std::vector<uint8_t> bytes(n);
     for (size_t i = 0; i < n; i++) bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
     return bytes;
-}
-
-std::set<std::string> folder_names(const char* folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder)) {
-        while (dirent* e = readdir(dir))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-        closedir(dir);
-    }
-    return names;
 }
 
 int open_descriptors() { return static_cast<int>(folder_names("/proc/self/fd").size()); }
@@ -133,12 +120,13 @@ TEST_F(Paths, NamesAreKeptToSixtyThreeCharacters) {
 TEST_F(Paths, BadPathNumbersAreRefused) {
     char byte;
     for (i32 path : {-1, 0, 2, 5, 32, 1000}) {
-        for (int call = 0; call < 4; call++) {
+        for (int call = 0; call < 5; call++) {
             set_game_errno(0);
             i32 result = call == 0   ? path_close(path)
                          : call == 1 ? path_read(path, &byte, 1)
                          : call == 2 ? path_write(path, &byte, 1)
-                                     : path_seek(path, 0, 0);
+                         : call == 3 ? path_seek(path, 0, 0)
+                                     : path_close_discard(path);
             EXPECT_EQ(result, -1) << "path " << path << " call " << call;
             EXPECT_EQ(game_errno(), error_bad_parameter);
         }
@@ -259,19 +247,31 @@ TEST_F(Paths, ChangesReplaceTheFileOnlyWhenClosed) {
     EXPECT_EQ(folder_names("saves"), std::set<std::string>{"game.nvri"});
 }
 
-// A full disk, as a limit on the size of the files this process writes: a write past it
-// fails as on a full file system.
-struct FullDisk {
-    explicit FullDisk(rlim_t room) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = {room, RLIM_INFINITY};
-        setrlimit(RLIMIT_FSIZE, &limit);
+TEST_F(Paths, ADiscardingCloseDropsEveryChange) {
+    struct Case {
+        const char* name;
+        bool old_file; // the file is there before
+        bool create;   // path_create, else an open for writing
+    } cases[] = {{"a new file", false, true}, {"a file created anew", true, true}, {"an update", true, false}};
+    int descriptors = open_descriptors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("saves/game.nvri");
+        if (c.old_file) write_save("/nvr/game.nvri", "old contents");
+        set_game_errno(0);
+        i32 path = c.create ? path_create("/nvr/game.nvri", 0, 0, 0) : path_open("/nvr/game.nvri", 2);
+        ASSERT_GE(path, first_path);
+        EXPECT_EQ(path_write(path, "NEW", 3), 3);
+        EXPECT_EQ(path_close_discard(path), 0);
+        EXPECT_EQ(path_entry(path), nullptr);
+        EXPECT_EQ(game_errno(), 0);
+        if (c.old_file) {
+            EXPECT_EQ(read_file("saves/game.nvri"), "old contents");
+        }
+        EXPECT_EQ(folder_names("saves"), c.old_file ? std::set<std::string>{"game.nvri"} : std::set<std::string>{});
+        EXPECT_EQ(open_descriptors(), descriptors);
     }
-    ~FullDisk() {
-        rlimit limit = {RLIM_INFINITY, RLIM_INFINITY};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-};
+}
 
 ino_t inode_of(const char* file) {
     struct stat info = {};

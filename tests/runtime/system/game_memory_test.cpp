@@ -87,8 +87,11 @@ TEST_F(HeapTest, FreeMergesForwardOnly) {
     EXPECT_EQ(size_of(first), 32u) << "the earlier free block stays its own";
     EXPECT_EQ(used(first), 0u);
     EXPECT_EQ(size_of(second), 32u);
+    // Three free blocks: their payloads, headers not counted.
+    EXPECT_EQ(mem_free_bytes(), whole_heap - 3 * 48 + 32 + 32);
     mem_free(guard); // absorbs the big free rest behind it
     EXPECT_EQ(size_of(guard), whole_heap - 2 * 48);
+    EXPECT_EQ(mem_free_bytes(), whole_heap - 2 * 48 + 32 + 32);
 }
 
 TEST_F(HeapTest, FreeIgnoresNullAndForeignPointers) {
