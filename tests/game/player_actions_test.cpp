@@ -6,6 +6,7 @@
 #include "game/not_built.h"
 #include "game/player_movement.h"
 #include "game/story.h"
+#include "runtime/additions/companion.h"
 #include "tests/game/hero_fixture.h"
 
 #include <functional>
@@ -580,6 +581,31 @@ TEST_F(HeroActions, FrameListsKeepThePictureAmongTheHerosOwn) {
     EXPECT_EQ(player_frame_entry(0), frame_list_end);
     player_show_frame();
     EXPECT_EQ(g::actor_frame.get(0), 9);
+}
+
+// The menu's hero swap rebuilds the frame pictures under the game: the picture shown stays
+// the hero's frame, and his next frames come from the bank swapped in.
+TEST_F(HeroActions, TheHeroSwapKeepsTheShownFrameAmongHisOwn) {
+    paint({floor40}, 0, 12);
+    place(20, 12);
+    set_list(0, {5, 6, 7, 8});
+    player_anim_at(0, 0);
+    player_show_frame();
+    companion_save_own_bank();
+    ASSERT_EQ(own_bank_saved.load(), 1);
+    std::memcpy(companion_bank, res_ptr(res_hero_pictures), sprite_bank_bytes);
+    for (u32 f = 0; f < 24; f++) store_be32(companion_bank + 12 + 4 * f, 32 * f + 2);
+    companion_apply_bank(1);
+    const u8* pictures = from_game_addr<u8>(g::frame_picture_table.get());
+    u32 swapped_5 = to_game_addr(res_ptr(res_hero_pictures)) + 108 + 32 * 5 + 2;
+    EXPECT_EQ(load_u32(pictures + 4 * 5), swapped_5);
+    EXPECT_EQ(g::actor_frame_picture.get(0), swapped_5);
+    hero().stepped = 1;
+    hero().list_started = 1;
+    player_anim_step();
+    EXPECT_EQ(g::actor_frame_picture.get(0), load_u32(pictures + 4 * 6));
+    companion_apply_bank(0);
+    EXPECT_EQ(g::actor_frame_picture.get(0), picture_of(6));
 }
 
 // The continue screen's get-up: started once, its end marked while the hero attacks.
