@@ -48,6 +48,7 @@ void place_from_the_disc() {
 void start_with_pictures(int bad_frame) {
     GameRunnerOptions options;
     options.game.base_data[4] = {4, fixture::Kind::data, fixture::hero_pictures(bad_frame)};
+    fixture::set_hero_globals(options.game);
     options.body = place_from_the_disc;
     game_runner_start(options);
     ASSERT_EQ(game_runner_run(3000, [] { return placed.load(); }).end, RunEnd::condition);
@@ -100,6 +101,8 @@ TEST(HeroGame, TheHerosRoomLoadsItsTerrain) {
 
 TEST(HeroGame, TheDiscsPicturesAreTheHerosFrames) {
     start_with_pictures(-1);
+    // The module's record at the build's place.
+    for (i32 k = 0; k < 4; k++) EXPECT_EQ(g::jump_heights.get(k), std::vector<i32>({5, 3, 2, 1})[k]);
     const u8* pictures = from_game_addr<u8>(g::frame_picture_table.get());
     for (i32 k = 0; k < 24; k++) {
         g::actor_frame_picture.set(0, load_u32(pictures + 4 * k));
