@@ -8,21 +8,17 @@ namespace {
 
 // The animation table's ids, in order.
 constexpr u8 anim_ids[hero_anim_count] = {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-// The frame list of each entry of the animation table (ids 4 and 5 share one). The table's
-// addresses point at the same lists; frames are read from here, within each list's storage.
-constexpr g::Global<i16> anim_lists[hero_anim_count] = {
-    g::hero_frames_standing,   g::hero_frames_walking,   g::hero_frames_air,       g::hero_frames_air,
-    g::hero_frames_attack,     g::hero_frames_attack_air, g::hero_frames_8,        g::hero_frames_crouching,
-    g::hero_frames_attack_low, g::hero_frames_rope,      g::hero_frames_ladder_up, g::hero_frames_ladder_down,
-    g::hero_frames_rope_down,  g::hero_frames_line_throw, g::hero_frames_pushed,
-};
+// The list of each entry of the animation table. The table's addresses point at the same
+// lists; frames are read from here, within each list's storage.
+constexpr i32 entry_list[hero_anim_count] = {0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 i32 current_entry() { return g::actor_anim_index.get(0); }
 i32 position() { return g::actor_anim_step.get(0); }
 
 bool within_storage(i32 position) {
     i32 index = current_entry();
-    return index < hero_anim_count && position >= 0 && position < anim_lists[index].count();
+    return index < hero_anim_count && position >= 0 &&
+           position < hero_frame_lists[entry_list[index]].count();
 }
 
 bool on_slope(const TerrainProbe& p) { return p.slope_rising_right || p.slope_rising_left; }
@@ -43,13 +39,19 @@ void player_move_x(i32 dx) {
     g::actor_box_x.set(0, g::actor_box_x.get(0) + dx);
 }
 
+void player_advance_every_other(const g::Global<i32>& toggle) {
+    hero().list_started = toggle.get() != 0;
+    toggle.set(!toggle.get());
+}
+
 void player_face(i32 facing) {
     hero().facing = facing;
     g::actor_box_x.set(0, hero_at().screen_x - (facing == facing_left ? 9 : 8));
 }
 
 void player_anim_table_fill() {
-    for (i32 k = 0; k < hero_anim_count; k++) g::hero_anim_table.set(k, AnimEntry{anim_ids[k], 0, anim_lists[k].addr()});
+    for (i32 k = 0; k < hero_anim_count; k++)
+        g::hero_anim_table.set(k, AnimEntry{anim_ids[k], 0, hero_frame_lists[entry_list[k]].addr()});
 }
 
 i32 player_anim_set(i32 id) {
@@ -74,7 +76,7 @@ i32 player_frame_entry(i32 position) {
     i32 index = current_entry();
     if (index >= hero_anim_count) return frame_list_end;
     if (!within_storage(position)) return frame_list_end;
-    return anim_lists[index].get(position);
+    return hero_frame_lists[entry_list[index]].get(position);
 }
 
 void player_show_frame() {

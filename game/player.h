@@ -13,6 +13,15 @@ constexpr i32 facing_right = 2, facing_left = 6;
 constexpr i32 frame_list_end = 999;
 constexpr i32 hero_anim_count = 15, anim_none = 15;
 
+// The 14 frame lists, in the order of the animation table's entries that use them (ids 4 and
+// 5 share the third).
+inline constexpr g::Global<i16> hero_frame_lists[14] = {
+    g::hero_frames_standing,   g::hero_frames_walking,     g::hero_frames_air,         g::hero_frames_attack,
+    g::hero_frames_attack_air, g::hero_frames_8,           g::hero_frames_crouching,   g::hero_frames_attack_low,
+    g::hero_frames_rope,       g::hero_frames_ladder_up,   g::hero_frames_ladder_down, g::hero_frames_rope_down,
+    g::hero_frames_line_throw, g::hero_frames_pushed,
+};
+
 // The hero's records (port area, host order).
 inline ActorState& hero() { return *reinterpret_cast<ActorState*>(g::hero_state.bytes()); }
 inline ActorPosition& hero_at() { return *reinterpret_cast<ActorPosition*>(g::hero_position.bytes()); }
@@ -25,6 +34,8 @@ inline i32 player_facing_dx() { return hero().facing == facing_left ? -1 : 1; }
 // box x together.
 void player_move_y(i32 dy);
 void player_move_x(i32 dx);
+// The frame advances every other step: the advance flag from the toggle, which flips.
+void player_advance_every_other(const g::Global<i32>& toggle);
 // Facing 2 or 6 with its box: box x = screen x - 8 facing right, - 9 facing left.
 void player_face(i32 facing);
 

@@ -187,6 +187,16 @@ bool light_restarted(bool needs_oil) {
     return true;
 }
 
+// Items bought at each use: with the money short the payment is tried all the same (unless
+// busy), which asks for the short-of-money box; else, unless held back, the attack decides.
+bool bought_attack(i32 price, bool held_back) {
+    if (money() < price) {
+        if (!busy()) inv_pay_money(price);
+        return false;
+    }
+    return !held_back && player_attack_start();
+}
+
 void use_item(i32 equipped) {
     ActorState& h = hero();
     switch (equipped) {
@@ -206,26 +216,17 @@ void use_item(i32 equipped) {
         break;
     }
     case 4:
-        if (money() > 4) {
-            if (g::actor_freeze_timer.get() || !player_attack_start()) break;
-            g::actor_freeze_timer.set(80);
-            snd_effect_play(3);
-            inv_pay_money(5);
-        } else if (!busy()) {
-            inv_pay_money(5);
-        }
+        if (!bought_attack(5, g::actor_freeze_timer.get())) break;
+        g::actor_freeze_timer.set(80);
+        snd_effect_play(3);
+        inv_pay_money(5);
         break;
     case 5:
-        if (g::hero_hit_flicker.get()) break;
-        if (money() > 19) {
-            if (!player_attack_start()) break;
-            g::hero_hit_flicker.set(1);
-            g::hero_flash_count.set(0);
-            snd_effect_play(3);
-            inv_pay_money(20);
-        } else if (!busy()) {
-            inv_pay_money(20);
-        }
+        if (g::hero_hit_flicker.get() || !bought_attack(20, false)) break;
+        g::hero_hit_flicker.set(1);
+        g::hero_flash_count.set(0);
+        snd_effect_play(3);
+        inv_pay_money(20);
         break;
     case 6:
         if (player_projectile_flying(7) || !item(6) || !player_attack_start() || !inv_take_one(6)) break;
@@ -242,14 +243,10 @@ void use_item(i32 equipped) {
         if (player_line_start()) snd_effect_play(3);
         break;
     case 9:
-        if (money() > 9) {
-            if (!player_attack_start()) break;
-            g::palette_flash_count.set(5);
-            snd_effect_play(8);
-            inv_pay_money(10);
-        } else if (!busy()) {
-            inv_pay_money(10);
-        }
+        if (!bought_attack(10, false)) break;
+        g::palette_flash_count.set(5);
+        snd_effect_play(8);
+        inv_pay_money(10);
         break;
     case 10:
         if (player_projectile_flying(5) || !item(10) || !player_attack_start()) break;
@@ -597,8 +594,7 @@ void player_line_update() {
         if (tip_y < at.map_y - 11) {
             player_move_y(-1);
             g::line_base_y.set(base_y - 1);
-            h.list_started = g::line_climb_toggle.get() != 0;
-            g::line_climb_toggle.set(!g::line_climb_toggle.get());
+            player_advance_every_other(g::line_climb_toggle);
             h.stepped = 1;
         } else {
             player_move_y(-3);

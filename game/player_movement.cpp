@@ -45,12 +45,6 @@ i32 jump_height(i32 step) {
     return std::max(0, std::min(height, rows));
 }
 
-// The frame advances every other step: set from the toggle, which flips.
-void advance_every_other(const g::Global<i32>& toggle) {
-    hero().list_started = toggle.get() != 0;
-    toggle.set(!toggle.get());
-}
-
 // The rise of one jump step; a wall above the feet turns it to falling (at frame position 1
 // when marked so).
 void rise(bool mark_frame) {
@@ -99,7 +93,7 @@ void climb_up(i32 rise_anim, i32 top_anim, i32 which, InputRecord& input) {
     if (!is_climbable(last_probe(), which)) return;
     if (is_climbable(probe(at.map_x, at.map_y - 11), which)) {
         player_move_y(-1);
-        advance_every_other(g::climb_toggle);
+        player_advance_every_other(g::climb_toggle);
     } else {
         // The top: over it in one go.
         player_move_y(-3);
@@ -129,7 +123,7 @@ void climb_down(i32 rise_anim, i32 which, InputRecord& input) {
         if (is_climbable(probe(at.map_x, at.map_y - 11), which)) {
             player_anim_set(rise_anim);
             player_move_y(1);
-            advance_every_other(g::climb_toggle);
+            player_advance_every_other(g::climb_toggle);
             input.held = 0;
         } else {
             for (i32 k = 0; k < 3 && is_climbable(probe(at.map_x, at.map_y + 1), which); k++) player_move_y(1);
@@ -140,7 +134,8 @@ void climb_down(i32 rise_anim, i32 which, InputRecord& input) {
     // The foot: a ladder standing free (its seven neighbours empty) lets the hero drop.
     const i32 around[7][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}, {-1, -1}, {-1, 0}, {-1, 1}};
     bool free_standing = true;
-    for (const auto& d : around) free_standing = free_standing && terrain_cell_at(at.map_x + d[0], at.map_y + d[1]) == 0;
+    for (const auto& d : around)
+        free_standing = free_standing && terrain_cell_at(at.map_x + d[0], at.map_y + d[1]) == 0;
     if (free_standing) {
         player_move_y(1);
         leave_climb();
@@ -191,7 +186,7 @@ void player_shift_x_animated(i32 dx) {
 
 void player_walk_step(i32 dir) {
     actor_step_x(0, dir, 0);
-    if (!last_probe().wall) advance_every_other(g::walk_toggle);
+    if (!last_probe().wall) player_advance_every_other(g::walk_toggle);
 }
 
 void player_jump_start() {

@@ -133,8 +133,9 @@ static_assert(sizeof(InputRecord) == 16);
 
 // A kind of effect: its frame lists (game addresses of bytes to 255) for a start to the left
 // and otherwise, the class that decides its slots and what it hits, and its terrain rules.
-#define EFFECT_KIND_FIELDS(F, A) \
-    F(u32, left_frames) F(u32, right_frames) F(u8, effect_class) F(u8, stops_on_solid) F(u8, bounces) F(u8, kept_off_screen)
+#define EFFECT_KIND_FIELDS(F, A)                                                              \
+    F(u32, left_frames) F(u32, right_frames) F(u8, effect_class) F(u8, stops_on_solid) F(u8, bounces) \
+        F(u8, kept_off_screen)
 GAME_RECORD(EffectKind, EFFECT_KIND_FIELDS)
 static_assert(sizeof(EffectKind) == 12);
 

@@ -31,13 +31,6 @@ constexpr size_t header_size = 21;
 constexpr i32 ticks = 500, list_entries = 32, map_width = 96, map_rows = 60;
 constexpr u8 named_codes[32] = {0,  1,  3,  5,  8,  12, 14, 20, 25, 28, 31, 37, 48, 53, 57, 74,
                                 77, 79, 82, 84, 86, 89, 91, 93, 94, 2,  4,  9,  13, 26, 47, 255};
-constexpr g::Global<i16> lists[14] = {
-    g::hero_frames_standing,   g::hero_frames_walking,     g::hero_frames_air,         g::hero_frames_attack,
-    g::hero_frames_attack_air, g::hero_frames_8,           g::hero_frames_crouching,   g::hero_frames_attack_low,
-    g::hero_frames_rope,       g::hero_frames_ladder_up,   g::hero_frames_ladder_down, g::hero_frames_rope_down,
-    g::hero_frames_line_throw, g::hero_frames_pushed,
-};
-
 // The port area and the global data as the set-up left them, put back before each input.
 std::vector<u8> port_area, global_data;
 
@@ -126,13 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     std::memset(map, 0, terrain_map_size);
     for (i32 cell = 0, runs = data[20]; runs > 0; runs--) {
         u8 code = in.byte(), length = in.byte();
-        for (i32 n = 0; n <= length && cell < map_width * map_rows; n++) map[cell++] = code < 32 ? named_codes[code] : code;
+        for (i32 n = 0; n <= length && cell < map_width * map_rows; n++)
+            map[cell++] = code < 32 ? named_codes[code] : code;
     }
     for (i32 k = 0; k < 14; k++)
         for (i32 e = 0; e < list_entries; e++) {
             i16 entry = static_cast<i16>((k + e) % 4 == 3 && e > 2 ? 999 : (k + e) % 24);
             if (data[19] & 1) entry = static_cast<i16>(in.byte() << 8 | in.byte());
-            lists[k].set(e, entry);
+            hero_frame_lists[k].set(e, entry);
         }
     for (i32 i = 0; i < 28; i++) g::item_counts.set(i, 3);
     g::item_counts.set(item_money, 999);

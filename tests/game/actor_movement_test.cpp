@@ -3,6 +3,7 @@
 // actor marks and the platform surface.
 #include "game/actor_movement.h"
 #include "tests/game/hero_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -76,6 +77,6 @@ TEST_P(ActorStep, FollowsTheTerrain) {
     EXPECT_EQ(state->list_started, c.list_started);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ActorStep, testing::ValuesIn(step_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, ActorStep, testing::ValuesIn(step_cases), CaseName());
 
 } // namespace

@@ -27,7 +27,8 @@ TEST_F(EffectPool, EachClassKeepsToItsRange) {
         for (i32 n = 0; n < c.last - c.first + 3; n++) effect_spawn(c.kind, 50, 30, 0, 0, 0, 1, 0, 0, 0, 1);
         for (i32 i = 0; i < effect_slot_count; i++) {
             bool in_range = i >= c.first && i <= c.last;
-            EXPECT_EQ(effect_slots()[i].state, in_range ? effect_active : effect_free) << "kind " << c.kind << " slot " << i;
+            EXPECT_EQ(effect_slots()[i].state, in_range ? effect_active : effect_free)
+                << "kind " << c.kind << " slot " << i;
             if (in_range && i != c.first + 1) EXPECT_EQ(effect_slots()[i].kind, c.kind) << "slot " << i;
         }
         EXPECT_EQ(effect_slots()[c.first + 1].kind, 99);

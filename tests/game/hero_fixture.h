@@ -22,14 +22,6 @@
 class HeroRoom : public testing::Test {
 public:
     static constexpr i32 origin_x = 16, origin_y = 20, map_width = 96, map_rows = 60;
-    // The 14 lists in the order of the animation table's entries (4 and 5 share one).
-    static constexpr g::Global<i16> lists[14] = {
-        g::hero_frames_standing,  g::hero_frames_walking,     g::hero_frames_air,       g::hero_frames_attack,
-        g::hero_frames_attack_air, g::hero_frames_8,          g::hero_frames_crouching, g::hero_frames_attack_low,
-        g::hero_frames_rope,      g::hero_frames_ladder_up,   g::hero_frames_ladder_down, g::hero_frames_rope_down,
-        g::hero_frames_line_throw, g::hero_frames_pushed,
-    };
-
     void SetUp() override {
         log_open();
         game_memory_create();
@@ -58,8 +50,9 @@ public:
 
     // List k of the 14: frames, then 999.
     static void set_list(i32 k, const std::vector<i32>& frames) {
-        for (i32 i = 0; i < lists[k].count(); i++)
-            lists[k].set(i, static_cast<i16>(i < i32(frames.size()) ? frames[i] : i == i32(frames.size()) ? 999 : 0));
+        i32 n = static_cast<i32>(frames.size());
+        for (i32 i = 0; i < hero_frame_lists[k].count(); i++)
+            hero_frame_lists[k].set(i, static_cast<i16>(i < n ? frames[i] : i == n ? 999 : 0));
     }
     // The picture of frame f as the fixture's picture data places it.
     static u32 picture_of(i32 frame) { return to_game_addr(res_ptr(res_hero_pictures)) + 108 + 64 * frame; }

@@ -8,6 +8,7 @@
 #include "game/story.h"
 #include "runtime/additions/companion.h"
 #include "tests/game/hero_fixture.h"
+#include "tests/test_support.h"
 
 #include <functional>
 
@@ -164,7 +165,7 @@ TEST_P(UseButton, UsesTheEquippedItem) {
     c.check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, UseButton, testing::ValuesIn(use_cases));
+INSTANTIATE_TEST_SUITE_P(Items, UseButton, testing::ValuesIn(use_cases), CaseName());
 
 // ---- The weapon button ------------------------------------------------------------------
 
@@ -204,7 +205,7 @@ TEST_P(WeaponButton, StrikesWithItem24OrWith25AtFullLife) {
     EXPECT_EQ(g::pending_action.get(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WeaponButton, testing::ValuesIn(weapon_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, WeaponButton, testing::ValuesIn(weapon_cases), CaseName());
 
 // ---- Shots --------------------------------------------------------------------------------
 
@@ -282,7 +283,7 @@ TEST_P(Shots, LeaveTheBoxForTheFirstWallAhead) {
     EXPECT_EQ(others, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Shots, testing::ValuesIn(shot_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, Shots, testing::ValuesIn(shot_cases), CaseName());
 
 using HeroActions = HeroRoom;
 

@@ -96,7 +96,8 @@ TEST(HeroGame, TheHerosRoomLoadsItsTerrain) {
         {{62, 29}, 79}, {{56, 40}, 25}, {{70, 20}, 28}, {{76, 49}, 37}, {{87, 49}, 86}, {{92, 50}, 82},
         {{25, 42}, 1},
     };
-    for (const auto& [at, code] : cells) EXPECT_EQ(map[at.first + 96 * at.second], code) << at.first << ", " << at.second;
+    for (const auto& [at, code] : cells)
+        EXPECT_EQ(map[at.first + 96 * at.second], code) << at.first << ", " << at.second;
 }
 
 TEST(HeroGame, TheDiscsPicturesAreTheHerosFrames) {

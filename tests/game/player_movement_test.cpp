@@ -6,6 +6,7 @@
 // is the drawing's), jump heights 5, 3, 2, 1, and every frame list holds four frames.
 #include "game/player_movement.h"
 #include "tests/game/hero_fixture.h"
+#include "tests/test_support.h"
 
 #include <functional>
 
@@ -472,12 +473,7 @@ TEST_P(HeroTrajectory, FollowsTheRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticks, HeroTrajectory, testing::ValuesIn(trajectories()),
-                         [](const testing::TestParamInfo<Trajectory>& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name)) name += std::isalnum(c) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Ticks, HeroTrajectory, testing::ValuesIn(trajectories()), CaseName());
 
 using HeroMoves = HeroRoom;
 
