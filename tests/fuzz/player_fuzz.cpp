@@ -13,6 +13,7 @@
 // entries; then two bytes a tick: a direction (mod 9) and an action (bits 0-2: 1 attack, 2
 // the use button, 3 the weapon button, 4 a push of the signed bits 3-7; other values none).
 #include "game/effect.h"
+#include "game/inv.h"
 #include "game/main_memory.h"
 #include "game/places.h"
 #include "game/player_actions.h"
