@@ -1,5 +1,5 @@
-// The room actors' set-up from the room's records. Declared here for the component to come;
-// not_built.cpp holds its stand-ins until it is built.
+// The room actors' set-up from the room's records. Built so far: the mark of a killed actor,
+// which the hero's life uses; not_built.cpp holds the stand-ins of the rest.
 #pragma once
 
 #include "runtime/common.h"

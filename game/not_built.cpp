@@ -12,8 +12,6 @@
 #include "game/map.h"
 #include "game/movie.h"
 #include "game/pickup.h"
-#include "game/player.h"
-#include "game/player_actions.h"
 #include "game/story.h"
 #include "game/title.h"
 #include "runtime/system/log.h"
@@ -29,7 +27,6 @@ enum StandIn {
     title_loop_,
     title_music_start_,
     effect_kinds_init_,
-    player_life_max_compute_,
     map_show_lines_,
     map_redisplay_,
     map_select_location_,
@@ -37,16 +34,8 @@ enum StandIn {
     map_location_reveal_,
     demo_next_input_,
     demo_idle_next_input_,
-    // What the room loop calls.
-    player_place_at_entry_,
-    player_attack_start_,
-    player_anim_set_,
-    player_show_frame_,
-    player_tick_,
-    player_action_dispatch_,
-    player_pose_end_action_,
-    player_life_refill_,
-    actor_mark_killed_,
+    // What the hero and the room loop call.
+    inv_cursor_for_current_,
     actor_mark_removed_,
     actor_clear_arrays_,
     actor_build_from_room_,
@@ -77,12 +66,9 @@ enum StandIn {
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
     "movie_bumper_run", "movie_story_play", "title_sequence_play", "title_loop", "title_music_start",
-    "effect_kinds_init", "player_life_max_compute", "map_show_lines", "map_redisplay",
-    "map_select_location", "map_unhighlight_current", "map_location_reveal", "demo_next_input",
-    "demo_idle_next_input",
-    "player_place_at_entry", "player_attack_start", "player_anim_set", "player_show_frame", "player_tick",
-    "player_action_dispatch", "player_pose_end_action", "player_life_refill", "actor_mark_killed",
-    "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
+    "effect_kinds_init", "map_show_lines", "map_redisplay", "map_select_location",
+    "map_unhighlight_current", "map_location_reveal", "demo_next_input", "demo_idle_next_input",
+    "inv_cursor_for_current", "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
@@ -120,7 +106,6 @@ void title_sequence_play() { count(title_sequence_play_); }
 void title_loop() { count(title_loop_); }
 void title_music_start() { count(title_music_start_); }
 void effect_kinds_init() { count(effect_kinds_init_); }
-void player_life_max_compute() { count(player_life_max_compute_); }
 
 void map_show_lines() { count(map_show_lines_); }
 void map_redisplay() { count(map_redisplay_); }
@@ -146,26 +131,13 @@ void demo_idle_next_input(i32* direction, i32* buttons) {
     *buttons = 0;
 }
 
-// The room loop's: the hero stands where the tests put him and dies unanimated, no actors,
-// the effects and pickups stay, no dialogue, every exit open, movies of 0, and no continue.
-i32 player_place_at_entry(i32 x, i32 y) {
-    count(player_place_at_entry_);
-    return 0;
+i32 inv_cursor_for_current(i32 rebuild) {
+    count(inv_cursor_for_current_);
+    return 99;
 }
-i32 player_attack_start() {
-    count(player_attack_start_);
-    return 0;
-}
-i32 player_anim_set(i32 id) {
-    count(player_anim_set_);
-    return 15;
-}
-void player_show_frame() { count(player_show_frame_); }
-void player_tick() { count(player_tick_); }
-void player_action_dispatch() { count(player_action_dispatch_); }
-void player_pose_end_action() { count(player_pose_end_action_); }
-void player_life_refill() { count(player_life_refill_); }
-void actor_mark_killed(i32 i) { count(actor_mark_killed_); }
+
+// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open,
+// movies of 0, and no continue.
 void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
 void actor_clear_arrays() { count(actor_clear_arrays_); }
 void actor_build_from_room() { count(actor_build_from_room_); }

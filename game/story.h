@@ -1,8 +1,12 @@
-// Progress flags, events and exit locks. Declared here for the component to come;
-// not_built.cpp holds its stand-ins until it is built.
+// Progress flags, events and exit locks: the 256 story flags, flag n bit n % 8 of byte n / 8.
+// Built so far: the flag test, which the hero's life uses; not_built.cpp holds the stand-ins
+// of the rest.
 #pragma once
 
 #include "runtime/common.h"
+
+// Flag n's bit as it lies in its byte (flag 7 gives 0x80), 0 when clear or n is outside 0..255.
+i32 story_flag_test(i32 n);
 
 // A room's entry from the map clears the visit flags.
 void story_clear_room_flags();

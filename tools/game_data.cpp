@@ -378,6 +378,70 @@ void set_display_globals(GameData& game) {
     set_global(game, "cursor_pattern", cursor);
 }
 
+std::vector<uint8_t> hero_pictures(int bad_frame) {
+    constexpr uint32_t bank_size = 24576, pictures = 108;
+    std::vector<uint8_t> bank(bank_size, 0);
+    std::memcpy(bank.data(), "PAC0", 4);
+    auto be32 = [&](uint32_t at, uint32_t v) {
+        for (int b = 0; b < 4; b++) bank[at + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+    };
+    be32(8, pictures);
+    uint32_t at = pictures;
+    for (int k = 0; k < 24; k++) {
+        be32(12 + 4 * k, k == bad_frame ? bank_size - pictures : at - pictures);
+        for (int row = 0; row < 56; row++) {
+            if (row != hero_frame_row(k)) {
+                bank[at++] = 0x80 | 72; // the whole row transparent
+                continue;
+            }
+            int column = hero_frame_column(k);
+            if (column) bank[at++] = static_cast<uint8_t>(0x80 | column);
+            bank[at++] = 3; // four literal pixels
+            for (int i = 0; i < 4; i++) bank[at++] = static_cast<uint8_t>(hero_frame_colour(k));
+            bank[at++] = static_cast<uint8_t>(0x80 | (72 - column - 4));
+        }
+    }
+    return bank;
+}
+
+void set_hero_globals(GameData& game) { set_global_values(game, "jump_heights", {5, 3, 2, 1}); }
+
+std::vector<std::string> hero_room_rows() {
+    std::vector<std::string> rows(60, std::string(96, '.'));
+    auto put = [&](int x, int y, const std::string& text) { rows[y].replace(x, text.size(), text); };
+    put(0, 50, std::string(96, '#'));
+    put(20, 42, std::string(11, '#'));
+    // The upper floor and the ladder up to it, its ledges beside its head and foot.
+    put(30, 30, std::string(9, '#') + ">H<" + std::string(22, '#'));
+    for (int y = 31; y < 50; y++) put(40, y, "H");
+    put(39, 50, "}H{");
+    put(62, 29, "O");
+    put(62, 30, "E");
+    for (int y = 31; y <= 50; y++) put(56, y, "|");
+    put(70, 20, "@");
+    // A slope rising to the right, then one rising to the left, each on its own steps.
+    for (int k = 0; k < 4; k++) {
+        put(76 + k, 49 - k, "/");
+        put(87 - k, 49 - k, "\\");
+    }
+    for (int k = 0; k < 3; k++) {
+        put(77 + k, 49 - k, std::string(3 - k, '#'));
+        put(84, 49 - k, std::string(3 - k, '#'));
+    }
+    put(92, 50, "X");
+    return rows;
+}
+
+RoomData hero_room(int32_t number) {
+    GameData sample = sample_game("nl");
+    RoomData room = sample.rooms[0];
+    room.number = number;
+    std::vector<uint8_t> map(96 * 60, 0);
+    paint_terrain(map, 96, 0, 0, hero_room_rows());
+    room.first[3] = Stream{3, Kind::data, map};
+    return room;
+}
+
 GameData sample_game(const std::string& build) {
     GameData game;
     game.build = build;

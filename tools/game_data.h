@@ -202,6 +202,29 @@ std::vector<uint16_t> cursor_rows();
 // cursor pattern.
 void set_display_globals(GameData& game);
 
+// ---- The hero ------------------------------------------------------------------------------
+
+// The hero's picture block (base data channel 4, 24576 bytes): "PAC0", the pictures' offset
+// 108 and 24 frames, frame k a 72 x 56 run-length picture whose row k holds four pixels of
+// colour k + 1 from column 2 k, all else transparent. bad_frame, when given, gets the first
+// offset past the block (24576 - 108).
+std::vector<uint8_t> hero_pictures(int bad_frame = -1);
+// The column and row of frame k's four pixels inside its box, and their colour.
+constexpr int hero_frame_column(int k) { return 2 * k; }
+constexpr int hero_frame_row(int k) { return k; }
+constexpr int hero_frame_colour(int k) { return k + 1; }
+// The hero's jump heights, distinct: 5, 3, 2, 1 (the placed global's record in the module).
+void set_hero_globals(GameData& game);
+// A room of one screen (96 x 60 cells, data channel 3 of its first part) for the hero to play
+// through, the ground at row 50: a floor above it to jump onto (row 42, x 20-30), a ladder at
+// x 40 from the ground up to an upper floor at row 30 with the ledge codes beside its head and
+// foot, a rope at x 56, a grappling anchor at (70, 20), slopes rising each way at x 76-79
+// and 84-87, a lethal cell at (92, 50) and on the upper floor an exit trigger at (62, 30)
+// under exit 79.
+RoomData hero_room(int32_t number);
+// Its rows, as painted.
+std::vector<std::string> hero_room_rows();
+
 // A small whole game for trying by hand and for tests that need no particular content: a
 // map screen with its palette, base data with both palettes, the interface data with the
 // test font and an empty script block, a sound-effect bank of six one-sector effects, room 0

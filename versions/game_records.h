@@ -95,13 +95,8 @@ GAME_RECORD(ListTarget, LIST_TARGET_FIELDS)
     F(u8, mark_20) F(u8, exit_trigger) F(u8, spare)
 GAME_RECORD(TerrainProbe, TERRAIN_PROBE_FIELDS)
 static_assert(sizeof(TerrainProbe) == 32);
-// What the pointer gives a tick: the direction code, the held and the latched direction
-// (the hero's facing latch) and the latch's count of ticks without a direction.
-#define INPUT_RECORD_FIELDS(F, A) F(i32, direction) F(i32, held) F(i32, latched) F(i32, idle_count)
-GAME_RECORD(InputRecord, INPUT_RECORD_FIELDS)
-static_assert(sizeof(InputRecord) == 16);
 
-// ---- Actors and the hero (shared with their components) ----------------------------------
+// ---- Actors and the hero ------------------------------------------------------------------
 
 // An actor's position in cells: on the screen and in the room's map (the cell under its feet).
 #define ACTOR_POSITION_FIELDS(F, A) F(i32, screen_x) F(i32, screen_y) F(i32, map_x) F(i32, map_y)
@@ -123,12 +118,24 @@ static_assert(sizeof(ActorState) == 48);
 static_assert(offsetof(ActorState, stepped) == 16 && offsetof(ActorState, kind) == 22);
 static_assert(offsetof(ActorState, kind_bytes) == 34);
 
+// An animation: its id and the game address of its frame list (i16 frame numbers to 999).
+#define ANIM_ENTRY_FIELDS(F, A) F(u8, id) F(u8, spare) F(u32, frames)
+GAME_RECORD(AnimEntry, ANIM_ENTRY_FIELDS)
+static_assert(sizeof(AnimEntry) == 6);
+
+// What the pointer gives a tick: the direction code, the held and the latched direction
+// (the hero's facing latch) and the latch's count of ticks without a direction.
+#define INPUT_RECORD_FIELDS(F, A) F(i32, direction) F(i32, held) F(i32, latched) F(i32, idle_count)
+GAME_RECORD(InputRecord, INPUT_RECORD_FIELDS)
+static_assert(sizeof(InputRecord) == 16);
+
 // ---- Effects ------------------------------------------------------------------------------
 
 // A kind of effect: its frame lists (game addresses of bytes to 255) for a start to the left
 // and otherwise, the class that decides its slots and what it hits, and its terrain rules.
-#define EFFECT_KIND_FIELDS(F, A) \
-    F(u32, left_frames) F(u32, right_frames) F(u8, effect_class) F(u8, stops_on_solid) F(u8, bounces) F(u8, kept_off_screen)
+#define EFFECT_KIND_FIELDS(F, A)                                                              \
+    F(u32, left_frames) F(u32, right_frames) F(u8, effect_class) F(u8, stops_on_solid) F(u8, bounces) \
+        F(u8, kept_off_screen)
 GAME_RECORD(EffectKind, EFFECT_KIND_FIELDS)
 static_assert(sizeof(EffectKind) == 12);
 

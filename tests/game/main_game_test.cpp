@@ -79,14 +79,15 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"title_loop", "player_tick", "map_select_location", "demo_next_input"}) {
+    for (const char* name : {"title_loop", "actor_timers_all", "map_select_location", "demo_next_input"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
     // The display, its pointer set-up, the boxes and the rooms stand.
     for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
-                             "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items"})
+                             "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items",
+                             "player_tick"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
@@ -169,7 +170,7 @@ TEST(MainGame, TheProgramRunsOnAGameDiscUntilItsWindowIsClosed) {
     ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("not built yet: player_tick\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("not built yet: actor_timers_all\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
