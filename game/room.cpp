@@ -36,12 +36,11 @@ constexpr i32 signal_tick = 505;
 constexpr u32 tick_interval = 0x80000010; // 16/256 s
 constexpr i32 idle_limit = 13500;
 constexpr i32 layer_count = 5, hero_layer = 3;
-constexpr i32 facing_left = 6;
 constexpr i32 action_attack = 1, action_use = 2;
 constexpr i32 dialogue_ending = 55, dialogue_none = -1;
 constexpr i32 room_lit_on_entry = 45;
 constexpr i32 effect_sound_death = 12;
-constexpr i32 frame_list_end = 999, effect_frames = 72, flash_end = 64;
+constexpr i32 effect_frames = 72, flash_end = 64;
 constexpr i32 hero_box_last_row = 55;
 constexpr i32 palette_flash_start = 5;
 constexpr i32 cause_death = 99;
@@ -49,14 +48,11 @@ constexpr i32 cycle_a_first = 126, cycle_b_first = 110, cycle_words = 16;
 
 i32 video() { return res(res_video_path); }
 u8* picture_at(u32 o) { return res_ptr(res_plane_a_block) + o; }
-// The picture not shown, which this pass draws, and the one shown, which it erases after
-// the flip.
+// The picture not shown: before the flip the one a pass draws, after it the one it erases
+// (shown until the flip, and drawn next).
 u32 hidden_picture() { return picture_a1_offset - (picture_a1_offset - picture_a0_offset) * res(res_plane_a_shown); }
-u32 shown_picture() { return picture_a0_offset + (picture_a1_offset - picture_a0_offset) * res(res_plane_a_shown); }
 
 ActorState* state_of(i32 i) { return from_game_addr<ActorState>(g::state_table.get(i)); }
-ActorPosition* hero_position() { return reinterpret_cast<ActorPosition*>(g::hero_position.bytes()); }
-InputRecord* hero_input() { return reinterpret_cast<InputRecord*>(g::hero_input.bytes()); }
 bool hero_active() { return g::actor_active.get(0) != 0; }
 i32 buttons() { return res(res_pad_buttons); }
 void set_buttons(i32 b) { res_set(res_pad_buttons, b); }
@@ -108,7 +104,7 @@ void draw_actor_frame(i32 i, u8* picture) {
 }
 
 void draw_hero(u8* picture) {
-    bool left = state_of(0)->facing == facing_left;
+    bool left = hero().facing == facing_left;
     if (g::actor_dying.get(0)) {
         death_frame_step(0, g::actor_box_x.get(0), g::actor_box_y.get(0), picture);
     } else if (g::hero_hit_flicker.get()) {
@@ -225,7 +221,7 @@ void erase_actors(u32 m) {
 // Button 2 under an exit: the exit taken when the story lets it, else the press dropped.
 // Elsewhere on the ground, the inventory when it is allowed. room_goes_on unless the room ends.
 i32 use_button() {
-    ActorPosition* at = hero_position();
+    ActorPosition* at = &hero_at();
     TerrainProbe* probe = terrain_hero_probe();
     terrain_probe_cell(at->map_x, at->map_y - 1, probe);
     if (probe->exit) {
@@ -246,7 +242,7 @@ i32 use_button() {
     g::tick_count.set(0);
     set_buttons(0);
     pad_read_pointer();
-    hero_input()->direction = 0;
+    hero_in().direction = 0;
     g::pending_action.set(0);
     g::inventory_allowed.set(0);
     player_anim_set(0);
@@ -385,7 +381,7 @@ i32 room_loop(i32 music, i32 a, i32 entry_x, i32 entry_y, i32 reenter, i32 previ
 }
 
 i32 room_pass_until_shown(i32 music, i32 later) {
-    ActorPosition* at = hero_position();
+    ActorPosition* at = &hero_at();
     TerrainProbe* probe = terrain_hero_probe();
     if (probe->exit_trigger && hero_active()) {
         screen_fade_out_all();
@@ -400,7 +396,7 @@ i32 room_pass_until_shown(i32 music, i32 later) {
     if (dies && !g::actor_dying.get(0)) return room_died;
     if (g::play_done.get()) snd_music_restart();
 
-    InputRecord* input = hero_input();
+    InputRecord* input = &hero_in();
     if (later && !g::room_leave_flag.get()) pad_read_direction(input);
     if (!input->direction) set_buttons(buttons() & 3);
     screen_idle_dimmer(input->direction || buttons(), idle_limit, g::room_is_dark.get() ? 0 : 1, 1, 0);
@@ -497,7 +493,7 @@ i32 room_pass_after_shown(i32 music) {
                                 reinterpret_cast<const u32*>(g::cycle_b_words.bytes()));
     }
 
-    u32 m = shown_picture();
+    u32 m = hidden_picture();
     if (!g::locked_box_erased.get()) ui_locked_box_erase(m);
     box_erase_step(g::funds_box_shown, ui_funds_box_erase, m);
     box_erase_step(g::item_box_shown, ui_item_box_erase, m);

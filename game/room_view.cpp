@@ -3,6 +3,7 @@
 #include "game/effect.h"
 #include "game/main.h"
 #include "game/main_memory.h"
+#include "game/player.h"
 #include "runtime/system/log.h"
 #include "runtime/video/draw.h"
 #include "runtime/video/m68k.h"
@@ -24,8 +25,6 @@ constexpr i32 light_fade_ticks = 32;
 
 u8* picture_at(u32 o) { return res_ptr(res_plane_a_block) + o; }
 const void* line_offsets() { return res_ptr(res_line_offsets); }
-
-ActorPosition* hero_position() { return reinterpret_cast<ActorPosition*>(g::hero_position.bytes()); }
 
 // A 68000 routine of the game's data at cell (x, y) of the picture.
 void run_sprite(u32 routine, i32 x, i32 y, u8* picture) {
@@ -50,9 +49,7 @@ bool has_light_item(i32 item) { return g::item_counts.get(item) != 0; }
 
 // The line's rows are drawn while the grappling line is out, each row's piece where it lies
 // below the screen's top row.
-bool hook_line_out() {
-    return reinterpret_cast<const ActorState*>(g::hero_state.bytes())->line_state != 0;
-}
+bool hook_line_out() { return hero().line_state != 0; }
 
 void shift_line_words(i32 dx) {
     u8* words = res_ptr(res_background_lines);
@@ -76,7 +73,7 @@ const u32* line_window() {
 
 // The hero's map, screen and drawn cells moved together.
 void move_hero(i32 dx, i32 dy) {
-    ActorPosition* at = hero_position();
+    ActorPosition* at = &hero_at();
     at->map_x += dx;
     at->screen_x += dx;
     at->map_y += dy;
@@ -86,7 +83,7 @@ void move_hero(i32 dx, i32 dy) {
 }
 // His screen and drawn cells only: the view moved under him.
 void shift_hero_on_screen(i32 dx, i32 dy) {
-    ActorPosition* at = hero_position();
+    ActorPosition* at = &hero_at();
     at->screen_x += dx;
     at->screen_y += dy;
     g::actor_box_x.set(0, g::actor_box_x.get(0) + dx);
@@ -157,12 +154,12 @@ void room_scroll_up() { move_view_y(-1); }
 void room_scroll_down() { move_view_y(1); }
 
 void room_scroll_follow_hero_reset() {
-    g::hero_previous_screen_x.set(hero_position()->screen_x);
-    g::hero_previous_screen_y.set(hero_position()->screen_y);
+    g::hero_previous_screen_x.set(hero_at().screen_x);
+    g::hero_previous_screen_y.set(hero_at().screen_y);
 }
 
 i32 room_scroll_follow_hero() {
-    ActorPosition* at = hero_position();
+    ActorPosition* at = &hero_at();
     i32 moved = 0;
     i32 max_x = g::view_max_x_pixels.get(), max_y = g::view_max_y_pixels.get();
     for (i32 n = std::abs(at->screen_y - g::hero_previous_screen_y.get()); n > 0; n--) {
