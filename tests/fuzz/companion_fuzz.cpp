@@ -19,10 +19,8 @@ constexpr u32 pictures_first_sector = 174;
 u8* hero_bank;
 
 void set_up() {
-    static bool done;
-    if (done) return;
-    done = true;
-    game_memory_create();
+    if (hero_bank) return;
+    fuzz_game_memory();
     u8* resources = static_cast<u8*>(mem_alloc(105 * 4));
     u8* bank_table = static_cast<u8*>(mem_alloc(6 * 4));
     hero_bank = static_cast<u8*>(mem_alloc(sprite_bank_bytes));

@@ -1,5 +1,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include "runtime/system/game_memory.h"
+#include "runtime/system/game_thread.h"
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -90,6 +93,12 @@ FuzzInput fuzz_sector_records(const std::vector<fixture::Sector>& sectors) {
         records.insert(records.end(), s.payload.begin(), s.payload.begin() + static_cast<long>(length));
     }
     return records;
+}
+
+void fuzz_game_memory() {
+    if (game_memory_base) return;
+    game_memory_create();
+    game_stack_create();
 }
 
 void fuzz_fail(const char* what) {

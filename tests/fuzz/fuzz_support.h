@@ -36,6 +36,9 @@ bool fuzz_unless_fatal(Body& body) {
     return fuzz_unless_fatal([](void* b) { (*static_cast<Body*>(b))(); }, &body);
 }
 
+// Creates the game memory and the game stack with its guard page, on the first call only.
+void fuzz_game_memory();
+
 // Stops the process with a report the fuzzer records as a crash.
 [[noreturn]] void fuzz_fail(const char* what);
 #define FUZZ_CHECK(condition) ((condition) ? (void)0 : fuzz_fail(#condition))

@@ -22,11 +22,7 @@ constexpr size_t routine_most = 0x10000;
 u32 line_offsets[240];
 
 void set_up() {
-    static bool done;
-    if (done) return;
-    done = true;
-    game_memory_create();
-    game_stack_create();
+    fuzz_game_memory();
     for (u32 line = 0; line < 240; line++) line_offsets[line] = 416 * line;
 }
 

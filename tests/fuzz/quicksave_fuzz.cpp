@@ -23,11 +23,8 @@ constexpr size_t header_size = 16, checksum_size = 8;
 constexpr u32 mode_build_id = 1, mode_checksum = 2;
 
 void set_up() {
-    static bool done;
-    if (done) return;
-    done = true;
-    game_memory_create();
-    game_stack_create();
+    if (save_region_count > 0) return;
+    fuzz_game_memory();
     quicksave_register_runtime_regions();
 }
 
