@@ -4,6 +4,7 @@
 #include "runtime/system/game_thread.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -18,21 +19,30 @@ std::jmp_buf* fatal_return;
 
 } // namespace
 
-// The targets link with --wrap for fatal_error: every call of it lands here.
+// The targets link with --wrap for fatal_error: every call of it lands here, and goes on to
+// the real one outside fuzz_unless_fatal.
 extern "C" [[noreturn]] void real_fatal_error(const char* format, ...) __asm__("__real__Z11fatal_errorPKcz");
 extern "C" [[noreturn]] void wrapped_fatal_error(const char* format, ...) __asm__("__wrap__Z11fatal_errorPKcz");
 extern "C" void wrapped_fatal_error(const char* format, ...) {
     if (fatal_return) std::longjmp(*fatal_return, 1);
-    real_fatal_error("%s", format);
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    real_fatal_error("%s", message);
 }
 
 bool fuzz_unless_fatal(void (*body)(void*), void* context) {
     std::jmp_buf here;
     fatal_return = &here;
-    bool finished = setjmp(here) == 0;
-    if (finished) body(context);
+    if (setjmp(here) != 0) {
+        fatal_return = nullptr;
+        return false;
+    }
+    body(context);
     fatal_return = nullptr;
-    return finished;
+    return true;
 }
 
 namespace {
