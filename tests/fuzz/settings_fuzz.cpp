@@ -1,5 +1,7 @@
-// The settings file parser on a fuzzed "tivor_port.ini": every value it keeps must be one
-// that the rest of the runtime can use as it stands (names picked by index, texts ended).
+// The settings file parser on a fuzzed "tivor_port.ini", and the bindings read from its key
+// and button lists: every value kept must be one that the rest of the runtime can use as it
+// stands (names picked by index, texts ended, key and button numbers in their tables' range).
+#include "runtime/input/controls.h"
 #include "runtime/input/settings.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -56,5 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     FUZZ_CHECK(ended(s.brem_disc, sizeof s.brem_disc));
     for (int a = 0; a < action_count; a++)
         FUZZ_CHECK(ended(s.key_bindings[a], binding_key_length) && ended(s.pad_bindings[a], binding_pad_length));
+    controls_parse_bindings();
+    for (const ActionBinding& binding : action_bindings) {
+        FUZZ_CHECK(binding.scancode_count >= 0 && binding.scancode_count <= max_bindings);
+        FUZZ_CHECK(binding.button_count >= 0 && binding.button_count <= max_bindings);
+        for (i32 i = 0; i < binding.scancode_count; i++)
+            FUZZ_CHECK(binding.scancodes[i] > 0 && binding.scancodes[i] < SDL_SCANCODE_COUNT);
+        for (i32 i = 0; i < binding.button_count; i++)
+            FUZZ_CHECK(binding.gamepad_buttons[i] >= 0 && binding.gamepad_buttons[i] < SDL_GAMEPAD_BUTTON_COUNT);
+    }
     return 0;
 }
