@@ -14,6 +14,8 @@
 namespace {
 
 constexpr u32 pictures_first_sector = 174;
+// The bank and the table take 13 sectors; more only make the image larger.
+constexpr size_t sectors_most = 40;
 
 // The game's hero tables in game memory, where the runtime finds them.
 u8* hero_bank;
@@ -65,7 +67,7 @@ std::vector<FuzzInput> fuzz_seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
-    const char* path = fuzz_image(companion_disc(fuzz_sectors(data, size)));
+    const char* path = fuzz_image(companion_disc(fuzz_sectors(data, size, sectors_most)));
     std::snprintf(settings.brem_disc, sizeof settings.brem_disc, "%s", path);
     settings.hero = 1;
     companion_load_pictures();

@@ -81,9 +81,9 @@ const char* fuzz_image(const fixture::Disc& disc) {
     return path;
 }
 
-std::vector<fixture::Sector> fuzz_sectors(const u8* data, size_t size) {
+std::vector<fixture::Sector> fuzz_sectors(const u8* data, size_t size, size_t most) {
     std::vector<fixture::Sector> sectors;
-    for (size_t at = 0; at + 5 <= size;) {
+    for (size_t at = 0; at + 5 <= size && sectors.size() < most;) {
         size_t length = load_be16(data + at + 3);
         if (length > size - at - 5) break;
         const u8* payload = data + at + 5;

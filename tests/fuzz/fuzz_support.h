@@ -6,6 +6,7 @@
 #include "tools/disc_builder.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 using FuzzInput = std::vector<u8>;
@@ -22,9 +23,9 @@ const char* fuzz_image(const fixture::Disc& disc);
 
 // Real-time sectors from fuzz bytes, for the readers of one file's sectors: records of
 // channel, submode, coding, a 16-bit big-endian length and that many payload bytes (the
-// payload's rest zeros); a record cut short ends the list. fuzz_sector_records is the
-// reverse, leaving out each payload's trailing zeros.
-std::vector<fixture::Sector> fuzz_sectors(const u8* data, size_t size);
+// payload's rest zeros); a record cut short, or the one after the most wanted, ends the list.
+// fuzz_sector_records is the reverse, leaving out each payload's trailing zeros.
+std::vector<fixture::Sector> fuzz_sectors(const u8* data, size_t size, size_t most = SIZE_MAX);
 FuzzInput fuzz_sector_records(const std::vector<fixture::Sector>& sectors);
 
 // Runs body(context). A fatal error inside it (the clear error a damaged input earns) comes
