@@ -8,14 +8,16 @@
 #include "game/not_built.h"
 #include "game/places.h"
 #include "game/player.h"
+#include "game/terrain.h"
 #include "runtime/system/os_services.h"
 #include "runtime/video/video_tables.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/room_fixture.h"
 #include "tests/test_support.h"
 
-#include <gtest/gtest.h>
 #include <SDL3/SDL_scancode.h>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -376,6 +378,97 @@ TEST(RoomLoop, TheEntryScrollStaysWithinTheRoom) {
         });
         EXPECT_EQ(code, 0) << scroll;
     }
+}
+
+// A phase of the play: the keys held until its goal holds (checked after each field).
+struct PlayPhase {
+    const char* what;
+    std::vector<int> keys;
+    std::function<bool()> reached;
+    i64 most_fields;
+};
+
+// Plays through the hero's room by the pointer, from the ground at x 10: onto the floor at row
+// 42 with a jump, off its end, up the ladder at x 40 to the upper floor and right onto the exit
+// trigger at x 62. The passes run when he stood on it (and its code then) and when room 0 was
+// left; the frames' hash.
+struct Play {
+    i32 passes_on_trigger = -1, trigger = 0, passes_when_left = -1;
+    u64 frames = 0;
+};
+// Each pass runs the combat's stand-ins once, after the hero's tick.
+i32 passes() { return not_built_calls("combat_weapon_hits"); }
+Play play_through_the_hero_room() {
+    GameData game = room_game();
+    fixture::set_global_values(game, "map_entries", {small_room, 10, ground - 1, 0, 0});
+    start(game, true);
+    Play play;
+    if (game_runner_run(3000, [] { return in_room(small_room, 2); }).end != RunEnd::condition) return play;
+    const ActorState& h = hero();
+    const ActorPosition& at = hero_at();
+    auto standing = [&] { return !h.rising && !h.falling && !h.on_ladder; };
+    const std::vector<PlayPhase> phases = {
+        {"walk", {SDL_SCANCODE_RIGHT}, [&] { return at.map_x >= 15; }, 200},
+        {"jump onto the floor", {SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT}, [&] { return h.rising; }, 40},
+        {"land on it", {SDL_SCANCODE_RIGHT}, [&] { return at.map_y == 42 && standing(); }, 200},
+        {"walk off its end", {SDL_SCANCODE_RIGHT}, [&] { return at.map_y == ground && at.map_x >= 32 && standing(); },
+         300},
+        {"to the ladder", {SDL_SCANCODE_RIGHT}, [&] { return at.map_x == 40; }, 300},
+        {"climb it", {SDL_SCANCODE_UP}, [&] { return at.map_y == 30 && standing(); }, 600},
+        {"to the exit", {SDL_SCANCODE_RIGHT}, [&] { return res(res_current_room) != small_room; }, 600},
+    };
+    for (const PlayPhase& phase : phases) {
+        std::vector<int> keys = phase.keys;
+        game_runner_set_input([keys](i64) {
+            FieldInput in;
+            in.keys = keys;
+            return in;
+        });
+        i64 fields = 0;
+        for (; fields < phase.most_fields && !phase.reached(); fields++) {
+            game_runner_run(1);
+            if (res(res_current_room) == small_room && at.map_x == 62 && at.map_y == 30 && play.passes_on_trigger < 0) {
+                play.passes_on_trigger = passes();
+                play.trigger = terrain_hero_probe()->exit_trigger;
+            }
+            if (res(res_current_room) != small_room && play.passes_when_left < 0) play.passes_when_left = passes();
+        }
+        if (getenv("PLAY_DEBUG"))
+            fprintf(stderr, "%s: %lld fields, at (%d, %d)\n", phase.what, static_cast<long long>(fields), at.map_x,
+                    at.map_y);
+        if (!phase.reached()) {
+            ADD_FAILURE() << phase.what << ": not reached, the hero at (" << at.map_x << ", " << at.map_y << ")";
+            return play;
+        }
+    }
+    play.frames = 1469598103934665603ull;
+    for (u64 c : game_runner_frame_checksums()) play.frames = (play.frames ^ c) * 1099511628211ull;
+    return play;
+}
+
+TEST(RoomLoop, APlayThroughTheHerosRoomLeavesByTheExitItReaches) {
+    Play play = play_through_the_hero_room();
+    ASSERT_GE(play.passes_on_trigger, 0);
+    EXPECT_EQ(play.trigger, 79) << "the exit above the trigger, set by the pass that took him there";
+    EXPECT_EQ(play.passes_when_left, play.passes_on_trigger) << "the next pass leaves at its start";
+    EXPECT_EQ(res(res_current_room), wide_room) << "exit 79 is exit 1";
+}
+
+TEST(RoomLoop, APlayThroughTheHerosRoomGivesTheSameFramesTwice) {
+    std::string results[2];
+    for (int run = 0; run < 2; run++) {
+        int code = game_runner_in_child([run] {
+            Play play = play_through_the_hero_room();
+            char line[64];
+            snprintf(line, sizeof line, "%d %016llx\n", play.passes_on_trigger,
+                     static_cast<unsigned long long>(play.frames));
+            write_file("play" + std::to_string(run), line);
+        });
+        ASSERT_EQ(code, 0);
+        results[run] = read_file("play" + std::to_string(run));
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_GT(std::stoi(results[0]), 0) << results[0];
 }
 
 } // namespace
