@@ -66,14 +66,13 @@ enum StandIn {
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
     "movie_bumper_run", "movie_story_play", "title_sequence_play", "title_loop", "title_music_start",
-    "effect_kinds_init", "map_show_lines", "map_redisplay", "map_select_location",
-    "map_unhighlight_current", "map_location_reveal", "demo_next_input", "demo_idle_next_input",
-    "inv_cursor_for_current", "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
-    "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
-    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
-    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
-    "pickup_collect_touching", "inv_screen_run", "movie_play", "continue_screen_run",
+    "effect_kinds_init", "map_show_lines", "map_redisplay", "map_select_location", "map_unhighlight_current",
+    "map_location_reveal", "demo_next_input", "demo_idle_next_input", "inv_cursor_for_current", "actor_mark_removed",
+    "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room", "actor_terrain_restore_all",
+    "actor_timers_all", "actor_behaviour_all", "actor_remove_dead", "effect_reset_for_room", "effect_update_all",
+    "effect_cancel_all", "combat_flash_damage", "combat_projectiles_update", "combat_weapon_hits",
+    "story_clear_room_flags", "story_event_alt", "story_exit_try", "story_event_for_actor", "pickup_init_room",
+    "pickup_timers_tick", "pickup_collect_touching", "inv_screen_run", "movie_play", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).

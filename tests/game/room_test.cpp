@@ -75,7 +75,9 @@ GameData room_game() {
     bases[wide_room] = 6;
     fixture::set_global(game, "room_exit_base", std::vector<u8>(bases.begin(), bases.end()));
     std::vector<int64_t> exits(6 * 456, 0);
-    auto exit_row = [&](i32 row, std::vector<int64_t> entry) { std::copy(entry.begin(), entry.end(), &exits[5 * row]); };
+    auto exit_row = [&](i32 row, std::vector<int64_t> entry) {
+        std::copy(entry.begin(), entry.end(), exits.begin() + 5 * row);
+    };
     exit_row(1, {wide_room, 20, ground - 1, 0, 0});
     exit_row(2, {wide_room, 30, ground - 1, 0, 0});
     exit_row(7, {small_room, 60, 29, 0, 0});

@@ -90,7 +90,8 @@ TEST_F(RoomLines, TheUploadAndTheFlipsShowTheWindowOnAlternatePages) {
         room_scroll_down();
         room_lines_flip();
         i32 first = 104 + 4 * flip;
-        for (i32 k = 0; k < 240; k++) ASSERT_EQ(line_cell(pages[flip], k, 0), line_word(0, first + k)) << flip << ", " << k;
+        for (i32 k = 0; k < 240; k++)
+            ASSERT_EQ(line_cell(pages[flip], k, 0), line_word(0, first + k)) << flip << ", " << k;
         EXPECT_EQ(head_b_next(), pages[flip]) << flip;
         EXPECT_EQ(res(res_plane_b_toggle), 1 - flip % 2) << flip;
     }
