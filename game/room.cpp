@@ -25,7 +25,6 @@
 #include "runtime/system/helpers.h"
 #include "runtime/system/os_services.h"
 #include "runtime/video/draw.h"
-#include "runtime/video/m68k.h"
 #include "runtime/video/video_tables.h"
 
 #include <algorithm>
@@ -40,14 +39,13 @@ constexpr i32 action_attack = 1, action_use = 2;
 constexpr i32 dialogue_ending = 55, dialogue_none = -1;
 constexpr i32 room_lit_on_entry = 45;
 constexpr i32 effect_sound_death = 12;
-constexpr i32 effect_frames = 72, flash_end = 64;
+constexpr i32 flash_end = 64;
 constexpr i32 hero_box_last_row = 55;
 constexpr i32 palette_flash_start = 5;
 constexpr i32 cause_death = 99;
 constexpr i32 cycle_a_first = 126, cycle_b_first = 110, cycle_words = 16;
 
 i32 video() { return res(res_video_path); }
-u8* picture_at(u32 o) { return res_ptr(res_plane_a_block) + o; }
 // The picture not shown: before the flip the one a pass draws, after it the one it erases
 // (shown until the flip, and drawn next).
 u32 hidden_picture() { return picture_a1_offset - (picture_a1_offset - picture_a0_offset) * res(res_plane_a_shown); }
@@ -56,12 +54,6 @@ ActorState* state_of(i32 i) { return from_game_addr<ActorState>(g::state_table.g
 bool hero_active() { return g::actor_active.get(0) != 0; }
 i32 buttons() { return res(res_pad_buttons); }
 void set_buttons(i32 b) { res_set(res_pad_buttons, b); }
-
-void run_sprite(u32 routine, i32 x, i32 y, u8* picture) {
-    if (routine)
-        m68k_run_sprite(routine, static_cast<u32>(x * 4), static_cast<u32>(y * 4), to_game_addr(picture),
-                        res_ptr(res_line_offsets));
-}
 
 // The exit an exit cell's code names.
 i32 exit_code_of(i32 letter) {
@@ -91,7 +83,7 @@ bool death_frame_step(i32 i, i32 x, i32 y, u8* picture) {
         g::actor_dying.set(i, 0);
         return false;
     }
-    if (frame >= 0 && frame < effect_frames) run_sprite(g::effect_frame_pictures.get(frame), x, y, picture);
+    room_draw_effect_frame(frame, x, y, picture);
     g::actor_dying.set(i, step + 1);
     return true;
 }
@@ -100,7 +92,7 @@ i32 drawn_x_of(i32 i) { return g::actor_box_x.get(i) - g::view_x.get(); }
 i32 drawn_y_of(i32 i) { return g::actor_box_y.get(i) - g::view_y.get(); }
 
 void draw_actor_frame(i32 i, u8* picture) {
-    run_sprite(g::actor_frame_picture.get(i), drawn_x_of(i), drawn_y_of(i), picture);
+    room_draw_sprite(g::actor_frame_picture.get(i), drawn_x_of(i), drawn_y_of(i), picture);
 }
 
 void draw_hero(u8* picture) {
@@ -131,7 +123,7 @@ i32 layer_of(i32 i) { return state_of(i) ? state_of(i)->layer : 0; }
 // The room's first picture into picture A0: the hero, and each active actor on the screen
 // with its drawn cell.
 void draw_first_picture() {
-    u8* picture = picture_at(picture_a0_offset);
+    u8* picture = room_picture(picture_a0_offset);
     for (i32 layer = layer_count; layer >= 1; layer--) {
         if (layer == hero_layer) {
             sprite_draw_actor(picture, 0, plane_line_bytes);
@@ -148,7 +140,7 @@ void draw_first_picture() {
 }
 
 void draw_layers(u32 o) {
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     for (i32 layer = layer_count; layer >= 1; layer--) {
         if (layer == hero_layer) {
             room_draw_hook_line(o);
@@ -190,7 +182,7 @@ void box_erase_step(const g::Global<u8>& shown, void (*erase)(u32), u32 m) {
 
 // The hero's previous box and each actor's drawn before, in the picture drawn next.
 void erase_actors(u32 m) {
-    u8* picture = picture_at(m);
+    u8* picture = room_picture(m);
     picture_clear_rows72(g::actor_drawn_x.get(0), g::actor_drawn_y.get(0), picture, 0, hero_box_last_row);
     g::actor_drawn_x.set(0, g::actor_box_x.get(0));
     g::actor_drawn_y.set(0, g::actor_box_y.get(0));
@@ -238,7 +230,7 @@ i32 use_button() {
     bool on_ground = !probe->slope_rising_right && !probe->slope_rising_left && !probe->lethal && !probe->free;
     if (!g::inventory_allowed.get() || !on_ground) return room_goes_on;
     i32 shown_table = res(res_plane_a_shown) ? res(res_lines_a1) : res(res_lines_a0);
-    inv_screen_run(picture_at(hidden_picture()), shown_table);
+    inv_screen_run(room_picture(hidden_picture()), shown_table);
     g::tick_count.set(0);
     set_buttons(0);
     pad_read_pointer();

@@ -23,16 +23,6 @@ constexpr i32 interface_picture_count = 48, pickup_pictures = 24, heart_pictures
 constexpr i32 item_light_0 = 0, item_light_1 = 1, item_light_2 = 2;
 constexpr i32 light_fade_ticks = 32;
 
-u8* picture_at(u32 o) { return res_ptr(res_plane_a_block) + o; }
-const void* line_offsets() { return res_ptr(res_line_offsets); }
-
-// A 68000 routine of the game's data at cell (x, y) of the picture.
-void run_sprite(u32 routine, i32 x, i32 y, u8* picture) {
-    if (routine)
-        m68k_run_sprite(routine, static_cast<u32>(x * 4), static_cast<u32>(y * 4), to_game_addr(picture),
-                        line_offsets());
-}
-
 // The run-length interface picture, 0 outside the table.
 u32 interface_picture(i32 index) {
     return index >= 0 && index < interface_picture_count ? g::interface_pictures.get(index) : 0;
@@ -91,6 +81,18 @@ void shift_hero_on_screen(i32 dx, i32 dy) {
 }
 
 } // namespace
+
+u8* room_picture(u32 o) { return res_ptr(res_plane_a_block) + o; }
+
+void room_draw_sprite(u32 routine, i32 x, i32 y, u8* picture) {
+    if (routine)
+        m68k_run_sprite(routine, static_cast<u32>(x * 4), static_cast<u32>(y * 4), to_game_addr(picture),
+                        res_ptr(res_line_offsets));
+}
+
+void room_draw_effect_frame(i32 frame, i32 x, i32 y, u8* picture) {
+    if (frame >= 0 && frame < effect_frame_count) room_draw_sprite(g::effect_frame_pictures.get(frame), x, y, picture);
+}
 
 void room_size_setup(i32 room) {
     auto screens = [room](i32 at) {
@@ -201,7 +203,7 @@ i32 room_scroll_follow_hero() {
 }
 
 void room_draw_pickups(u32 o) {
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     i32 vx = g::view_x.get(), vy = g::view_y.get();
     for (i32 k = 0; k < pickup_slot_count; k++) {
         PickupSlot s = g::pickup_slots.get(k);
@@ -221,7 +223,7 @@ void room_draw_pickups(u32 o) {
 }
 
 void room_erase_pickups(u32 o) {
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     for (i32 k = 0; k < pickup_slot_count; k++) {
         PickupSlot s = g::pickup_slots.get(k);
         // A kind without a picture was never drawn.
@@ -238,7 +240,7 @@ void room_erase_pickups(u32 o) {
 }
 
 void room_draw_effects(u32 o) {
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     EffectSlot* slots = effect_slots();
     for (i32 k = 0; k < effect_slot_count; k++) {
         EffectSlot& s = slots[k];
@@ -248,13 +250,12 @@ void room_draw_effects(u32 o) {
             s.frame_position = 0;
             frame = frame_list_byte(s.frames, 0);
         }
-        if (frame >= 0 && frame < effect_frame_count)
-            run_sprite(g::effect_frame_pictures.get(frame), s.screen_x, s.screen_y, picture);
+        room_draw_effect_frame(frame, s.screen_x, s.screen_y, picture);
     }
 }
 
 void room_erase_effects(u32 o) {
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     const EffectSlot* slots = effect_slots();
     for (i32 k = 0; k < effect_slot_count; k++)
         if (slots[k].state != effect_free && slots[k].visible_before)
@@ -263,15 +264,15 @@ void room_erase_effects(u32 o) {
 
 void room_draw_hook_line(u32 o) {
     if (!hook_line_out()) return;
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     i32 x = g::line_tip_x.get() - g::view_x.get(), vy = g::view_y.get();
     for (i32 row = g::line_base_y.get(); row >= g::line_tip_y.get(); row--)
-        if (row - vy > 0) run_sprite(g::hook_line_picture.get(), x, row - vy, picture);
+        if (row - vy > 0) room_draw_sprite(g::hook_line_picture.get(), x, row - vy, picture);
 }
 
 void room_erase_hook_line(u32 o) {
     if (!hook_line_out()) return;
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     i32 x = g::line_tip_x.get() - g::view_x.get(), vy = g::view_y.get();
     for (i32 row = g::line_base_y.get(); row >= g::line_tip_y.get() - 3; row--)
         if (row - vy > 0) picture_clear_box16x4(x, row - vy, picture);
@@ -288,12 +289,12 @@ void room_draw_heart(i32 kind, i32 slot, u32 o) {
     if (kind < 0 || kind > 1 || slot < 0 || slot >= g::heart_slot_x.count()) return;
     u32 image = interface_picture(heart_pictures + kind);
     if (image)
-        sprite_draw_image_at(picture_at(o), 4 * g::heart_slot_x.get(slot), 4 * g::heart_y.get(),
+        sprite_draw_image_at(room_picture(o), 4 * g::heart_slot_x.get(slot), 4 * g::heart_y.get(),
                              from_game_addr<const u8>(image));
 }
 
 void room_erase_hearts(u32 o) {
-    u8* picture = picture_at(o);
+    u8* picture = room_picture(o);
     i32 slots = std::min(g::life_containers.get(), g::heart_slot_x.count());
     for (i32 slot = 0; slot < slots; slot++) picture_clear_box16(g::heart_slot_x.get(slot), g::heart_y.get(), picture);
 }

@@ -55,6 +55,13 @@ void room_draw_life_meter(u32 o);
 void room_draw_heart(i32 kind, i32 slot, u32 o);
 void room_erase_hearts(u32 o);
 
+// The picture at offset o of plane A's block.
+u8* room_picture(u32 o);
+// A 68000 routine of the game's data (a sprite; 0 draws nothing) at cell (x, y) of a picture.
+void room_draw_sprite(u32 routine, i32 x, i32 y, u8* picture);
+// Effect frame picture frame at cell (x, y): nothing for a frame outside the table of 72.
+void room_draw_effect_frame(i32 frame, i32 x, i32 y, u8* picture);
+
 // Before each room: whether it is dark, and the light that a light item left.
 void room_light_update();
 // Once a tick in a dark room: the light timer runs down and gives the light level (63 while
