@@ -288,6 +288,7 @@ TEST_P(RoomDeath, WalksItsFramesThenEndsTheRoom) {
     ASSERT_EQ(game_runner_run(3000, [] { return in_room(small_room, 3); }).end, RunEnd::condition);
     g::death_count.set(c.deaths_before);
     teleport(92, ground);
+    // A death ends the room with 23 (room mode stays, the room is entered again) or 22.
     ASSERT_EQ(game_runner_run(600, [] { return !g::room_mode.get(); }).end, RunEnd::condition);
     i32 drawn = 0;
     for (i32 frame = 0; frame < 8; frame++) {
