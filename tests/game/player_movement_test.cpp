@@ -543,6 +543,39 @@ TEST_F(HeroMoves, TheLedgeSlideKeepsToItsRow) {
     EXPECT_FALSE(hero().on_ladder);
 }
 
+// The builder's room for the hero plays through as the room loop's script will play it: a
+// walk, a jump onto the floor above the ground, off its end, up the ladder from the ledge
+// beside its foot, and along the upper floor onto the exit trigger, which names exit 79.
+TEST_F(HeroMoves, TheHerosRoomPlaysThroughToItsExit) {
+    g::view_x.set(0);
+    g::view_y.set(0);
+    paint(fixture::hero_room_rows(), -origin_x, -origin_y);
+    player_place_at_entry(10, 50);
+    auto run = [&](i32 dir, i32 most, const std::function<bool()>& until) {
+        for (i32 t = 0; t < most && !until(); t++) {
+            hero_in().direction = dir;
+            player_tick();
+        }
+        return until();
+    };
+    const ActorState& h = hero();
+    const ActorPosition& p = hero_at();
+    ASSERT_TRUE(run(2, 20, [&] { return p.map_x == 17; }));
+    bool jumped = false;
+    ASSERT_TRUE(run(1, 20, [&] { return (jumped = jumped || h.rising) && !h.rising && !h.falling; }));
+    EXPECT_EQ(p.map_x, 25);
+    EXPECT_EQ(p.map_y, 42);
+    ASSERT_TRUE(run(2, 40, [&] { return p.map_x == 39 && p.map_y == 50; }));
+    bool climbed = false;
+    ASSERT_TRUE(run(8, 40, [&] { return (climbed = climbed || h.on_ladder) && !h.on_ladder; }));
+    EXPECT_EQ(p.map_x, 40);
+    ASSERT_TRUE(run(0, 5, [&] { return p.map_y == 30; }));
+    ASSERT_TRUE(run(2, 40, [&] { return terrain_hero_probe()->exit_trigger != 0; }));
+    EXPECT_EQ(p.map_x, 62);
+    EXPECT_EQ(p.map_y, 30);
+    EXPECT_EQ(terrain_hero_probe()->exit_trigger, 79);
+}
+
 // jump_heights drive loops through free cells: each is taken within the room's rows.
 TEST_F(HeroMoves, JumpHeightsAreKeptWithinTheRoomsRows) {
     paint(drawing({{30, floor40}}));
