@@ -7,3 +7,5 @@
 // 0, or the game's error number.
 i32 movie_bumper_run();
 void movie_story_play(i32 story);
+// Cutscene n: 1 when the player skipped it, else 0 (the stand-in's).
+i32 movie_play(i32 n);
