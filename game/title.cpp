@@ -16,6 +16,8 @@
 #include "runtime/video/draw.h"
 #include "runtime/video/video_tables.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr i32 signal_movie_full = 504;
@@ -24,9 +26,10 @@ constexpr i32 map_start_cursor_x = 128, map_start_cursor_y = 60;
 constexpr i32 demo_press_fields = 5;
 
 // The title sequence's record: up to its trigger the plane-B picture (video channel 0) and
-// its palette record (data channel 0: the picture's colours from byte 4, the second palette
-// from byte 388); after it the title movie's pictures (data channel 1, seven sectors each)
-// into a ring of three buffers at the start of the menu picture, and its sound (channel 0).
+// its palette record (data channel 0: the picture's colours from byte 4, the second palette,
+// the title movie's on plane A, from byte 388); after it the title movie's pictures (data
+// channel 1, seven sectors each) into a ring of three buffers at the start of the menu
+// picture, and its sound (channel 0).
 constexpr i32 ring_buffers = 3, ring_sectors = 7, ring_first_list = 2;
 constexpr u32 ring_bytes = 14336;
 constexpr u32 colours_offset = 4, second_colours_offset = 388, colours_bytes = 384;
@@ -46,6 +49,11 @@ void plane_level(i32 plane, i32 level) {
 void colours_from(const u8* palette) {
     std::memcpy(g::room_colours.bytes(), palette, colours_bytes);
     screen_palette_load_room();
+}
+
+// Plane A's colours before the base data brings its own: the palette words are free.
+void plane_a_colours_from(const u8* palette) {
+    screen_palette_to_clut(res(res_field_table_a), palette, from_game_addr<u8>(g::palette_words.get()));
 }
 
 // The sequence's state: both planes' levels and whether a button stopped it.
@@ -139,11 +147,11 @@ void title_pictures(Sequence* s) {
             continue;
         }
         g::movie_buffer_full.set(0);
+        // The picture comes up in its own colours.
+        plane_a_colours_from(res_ptr(res_palette_record) + second_colours_offset);
         show_frame(next);
         next = (next + 1) % ring_buffers;
-        if (!cross_fade(s, true)) return;
-        colours_from(res_ptr(res_palette_record) + second_colours_offset);
-        if (!hold(s) || !cross_fade(s, false)) return;
+        if (!cross_fade(s, true) || !hold(s) || !cross_fade(s, false)) return;
     }
 }
 
@@ -229,6 +237,7 @@ void title_sequence_play() {
     }
     snd_stop_streams();
     screen_a_params_restore();
+    plane_level(0, 63);
     // Plane B back to plain lines too, which the map's lines need.
     video_field_table_write_one(video(), res(res_field_table_b), parameter_entry, plain_lines);
     screen_order_b_front();
@@ -267,6 +276,8 @@ void title_scroll_play() {
             coloured = true;
         }
         scroll_lines(line);
+        // The roll-out left the screen dark: the scroll comes up as it starts.
+        plane_level(1, std::min(line, 63));
         if (!next_field(&s)) break;
     }
     snd_stop_streams();
