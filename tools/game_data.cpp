@@ -390,16 +390,21 @@ namespace {
 void sample_title_and_demo(GameData& game, const std::vector<uint8_t>& colours) {
     // Location k's 32 x 16 marker on a grid, its hotspot 8 pixels around it; location 0 is
     // revealed from the start and at a new game.
+    // The map in diagonal bands of colours 1..40, each marker a block of one colour of the
+    // second bank.
+    std::vector<uint8_t> map(map_width * map_height);
+    for (int32_t y = 0; y < map_height; y++)
+        for (int32_t x = 0; x < map_width; x++) map[static_cast<size_t>(y * map_width + x)] = 1 + (x / 16 + y / 16) % 40;
     std::vector<std::vector<uint8_t>> markers;
     std::vector<MapPlace> places;
     std::vector<int32_t> pictures;
     for (int32_t k = 0; k < 15; k++) {
-        markers.push_back(pattern(32 * 16, 60 + static_cast<uint32_t>(k)));
+        markers.push_back(std::vector<uint8_t>(32 * 16, static_cast<uint8_t>(64 + k)));
         int32_t x = 24 + 136 * (k % 5), y = 40 + 140 * (k / 5);
         places.push_back({x, y, 32, 16, x - 8, y - 8, 48, 32, k});
         pictures.push_back(k);
     }
-    game.map_screen = map_screen(colours, pattern(map_width * map_height, 50), markers);
+    game.map_screen = map_screen(colours, map, markers);
     set_map_places(game, places, pictures);
     set_global_values(game, "map_location_revealed_defaults", {1});
     set_global_values(game, "map_location_revealed", {1});

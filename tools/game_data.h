@@ -213,9 +213,10 @@ void set_display_globals(GameData& game);
 // test font and an empty script block, a sound-effect bank of six one-sector effects, room 0
 // (where map entry 0 leads), the movie file's pictures, each other channel a pattern of a few
 // sectors, the display's globals; music track 0 of 40 sectors, narration clip 26 of 4 sectors
-// and the sound tables (effect n is node n % 6; channel k's mask 1 << k). The map has 15
-// locations (location k's 32 x 16 marker at (24 + 136 (k % 5), 40 + 140 (k / 5)), its hotspot
-// 8 pixels around it, location index k; location 0 revealed), the movie file the title
+// and the sound tables (effect n is node n % 6; channel k's mask 1 << k). The map, in bands of
+// colours 1..40, has 15 locations (location k's 32 x 16 marker of colour 64 + k at
+// (24 + 136 (k % 5), 40 + 140 (k / 5)), its hotspot 8 pixels around it, location index k;
+// location 0 revealed), the movie file the title
 // sequence with one picture, cutscene 50 and an 18-record quit scroll, the music file the menu
 // music (24 sectors), and the demo a script onto location 0 with narration clips 3 and 20.
 GameData sample_game(const std::string& build);
