@@ -7,6 +7,9 @@
 #include "game/places.h"
 #include "game/title.h"
 #include "game/title_menu.h"
+#include "runtime/disc/play.h"
+#include "runtime/video/frame.h"
+#include "runtime/video/video_compose.h"
 #include "runtime/video/video_tables.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/player_fixture.h"
@@ -109,6 +112,67 @@ TEST(Title, Button2OnTheMapOpensTheMenuAndReturns) {
     hold(SDL_SCANCODE_LEFT, 33);
     EXPECT_TRUE(until(20, [] { return g::map_hotspot_current.get() == 0; })) << "the map runs on";
     EXPECT_EQ(not_built_calls("movie_story_play"), 1);
+}
+
+// The map steps colour-cycle set A each pass and writes its 16 words into plane A's field
+// table from entry 126, as the game does: that is plane A's second bank, colours 112..127,
+// while the words are plane B's (a room's colours 48..63 of its second bank). On the map the
+// map's own colours stay still, and plane A's colours 112..127 take the room's cycle.
+TEST(Title, TheMapsColourCycleLoadsPlaneAsSecondBank) {
+    GameRunnerOptions options;
+    std::vector<int64_t> words;
+    for (int j = 0; j < 16; j++) words.push_back(fixture::colour_load_word(48 + j, 0x101010u * (j + 1)));
+    fixture::set_global_values(options.game, "cycle_a_words", words);
+    fixture::set_global_values(options.game, "cycle_a_starts", {1});
+    fixture::set_global_values(options.game, "cycle_a_periods", {1});
+    fixture::set_global_values(options.game, "cycle_a_lengths", {16});
+    start_playing(options);
+    new_game_to_the_map();
+    std::vector<u32> frame(frame_width * frame_height), colours_a[2], colours_b[2];
+    game_runner_run(2);
+    for (i32 pass = 0; pass < 2; pass++) {
+        game_runner_run(1);
+        video_compose_frame(frame.data());
+        colours_a[pass].assign(display_registers.colours + 112, display_registers.colours + 128);
+        colours_b[pass].assign(display_registers.colours + 176, display_registers.colours + 192);
+    }
+    const u8* field_a = field_table_view(field_tables[res(res_field_table_a)]).words;
+    EXPECT_EQ(table_word(field_a, 126) >> 24, 0xB0u) << "colour 48's load";
+    EXPECT_NE(colours_a[0], colours_a[1]) << "plane A's colours 112..127 cycle";
+    std::vector<u32> turned(colours_a[0].begin() + 15, colours_a[0].end());
+    turned.insert(turned.end(), colours_a[0].begin(), colours_a[0].begin() + 15);
+    EXPECT_EQ(colours_a[1], turned) << "one place a pass";
+    EXPECT_EQ(colours_b[0], colours_b[1]) << "the map's own colours stay";
+}
+
+// With no room visited the words are zeros: a stop in plane A's field table at entry 126,
+// so its last colour loads and the trailer are not run.
+TEST(Title, BeforeAnyRoomTheCycleWordsStopPlaneAsFieldTable) {
+    start_playing();
+    new_game_to_the_map();
+    game_runner_run(2);
+    const u8* field_a = field_table_view(field_tables[res(res_field_table_a)]).words;
+    for (i32 k = 126; k < 142; k++) EXPECT_EQ(table_word(field_a, k), 0u) << k;
+}
+
+// The menu's music: track 90000 of the music file through the shared play block (channel 0's
+// mask for both masks), started again each time its end is reported.
+TEST(Title, TheMenuMusicLoopsThroughTheSharedBlock) {
+    start_playing();
+    wait_for_menu();
+    game_runner_run(400);
+    std::vector<i64> starts;
+    for (const PlayStart& p : game_runner_plays())
+        if (p.file == "music.rtf" && p.sector == 90000) {
+            EXPECT_EQ(p.channel_mask, 1u);
+            EXPECT_EQ(p.records, 1);
+            starts.push_back(p.field);
+        }
+    ASSERT_GE(starts.size(), 3u);
+    for (size_t i = 1; i < starts.size(); i++) EXPECT_GT(starts[i] - starts[i - 1], 100) << "once it has ended";
+    const u8* block = from_game_addr<u8>(g::play_block.get());
+    EXPECT_EQ(load_u16(block + play_block_audio_output), 1u);
+    EXPECT_EQ(load_u32(g::snd_music_block.bytes() + play_block_records_left), 0u) << "the engine's block unused";
 }
 
 // ---- The idle intro -------------------------------------------------------------------------
