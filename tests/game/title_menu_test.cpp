@@ -20,6 +20,9 @@ struct ProgramEnd {
 extern "C" [[noreturn]] void __wrap__Z9main_exiti(i32 code) { throw ProgramEnd{code}; }
 // No time passes in a field.
 extern "C" void __wrap__Z15main_wait_fieldv() {}
+// The panel's heights as it slides.
+std::vector<i32> slides;
+extern "C" void __wrap__Z18screen_panel_slidei(i32 height) { slides.push_back(height); }
 // The slots written and loaded, and what each call gives.
 std::vector<i32> slots_written, slots_loaded;
 i32 write_result, load_result;
@@ -234,6 +237,53 @@ TEST_F(OptionsMenu, APageAsItIsDrawn) {
     EXPECT_EQ(at(left, 2 * h + 27 + 20), menu_colour_selected) << "entry 0, its 21st row";
     EXPECT_EQ(at(left, 2 * h + 27 + 21 + 26), menu_colour_entry) << "entry 1, its last row";
     EXPECT_EQ(at(left - 1, 2 * h + 27), menu_colour_panel);
+}
+
+std::vector<i32> steps_of_3(i32 from, i32 to) {
+    std::vector<i32> lines;
+    for (i32 line = from; from < to ? line < to : line > to; line += from < to ? 3 : -3) lines.push_back(line);
+    lines.push_back(to);
+    return lines;
+}
+
+// In from 0 to 237 in steps of 3, then 239, the volume following while a game runs and ending
+// at 127; out from 239 to 2, then 0, muting as the program quits with both planes dark.
+TEST_F(OptionsMenu, ThePanelRollsInAndOutInStepsOf3) {
+    g::game_running.set(1);
+    title_menu_roll_in();
+    EXPECT_EQ(slides, steps_of_3(0, 239));
+    EXPECT_EQ(slides[79], 237);
+    EXPECT_EQ(g::snd_volume_level.get(), 127);
+    EXPECT_EQ(g::menu_panel_shown.get(), 1);
+    slides.clear();
+    g::menu_quit.set(1);
+    title_menu_roll_out();
+    EXPECT_EQ(slides, steps_of_3(239, 0));
+    EXPECT_EQ(slides[79], 2);
+    EXPECT_EQ(g::snd_volume_level.get(), 255);
+    EXPECT_EQ(line_cell(res(res_lines_b1), 0, 1), 0xDC000000u) << "plane B dark";
+    EXPECT_EQ(line_cell(res(res_lines_a0), 0, 1), 0xDB000000u) << "plane A dark";
+    EXPECT_EQ(g::menu_panel_shown.get(), 0);
+    // The entries alone, below the heading.
+    slides.clear();
+    title_menu_entries_roll_in();
+    EXPECT_EQ(slides, steps_of_3(62, 239));
+    slides.clear();
+    title_menu_entries_roll_out();
+    EXPECT_EQ(slides, steps_of_3(239, 62));
+}
+
+// The demo's end puts the selection on the demo entry of the main page only; the load page
+// after it opens on its own first entry.
+TEST_F(OptionsMenu, AfterTheDemoTheMainPageOpensOnItsEntry) {
+    g::demo_just_ended.set(1);
+    title_menu_show_page(menu_page_main);
+    EXPECT_EQ(g::menu_selection.get(), menu_demo_entry);
+    title_menu_show_page(menu_page_load);
+    EXPECT_EQ(g::menu_selection.get(), 0);
+    g::menu_entry_counts.set(0, 3);
+    title_menu_show_page(menu_page_main);
+    EXPECT_EQ(g::menu_selection.get(), 2) << "a page of 3 entries: its last";
 }
 
 // After the data file failed for good the menu opens on page 4, the selection goes no

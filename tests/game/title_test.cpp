@@ -2,6 +2,7 @@
 // the sample disc, driven by the keys a player would press: the title sequence and its early
 // end, a new game through the map into a room, the menu from the map, the idle intro after
 // 1400 idle fields, the demo and the ways it ends, quitting with the scroll.
+#include "game/load_play.h"
 #include "game/main_memory.h"
 #include "game/not_built.h"
 #include "game/places.h"
@@ -267,9 +268,11 @@ TEST(Title, QuitPlaysTheScrollAndTheProgramEndsWith0) {
         click();
         wait_for_page(menu_page_quit);
         game_runner_set_input([](i64) {
+            // The pictures' list holds no more sectors than the plane-B block from the map's
+            // picture on: 136, not the 1000 asked for.
             for (const PlayStart& p : game_runner_plays())
                 if (p.sector == title_scroll_sector && p.records == title_scroll_records && !file_exists("scroll"))
-                    write_file("scroll", std::to_string(p.field));
+                    write_file("scroll", std::to_string(load_i32(load_list(0) + play_list_capacity)));
             FieldInput in;
             in.keys = keys_held;
             return in;
@@ -279,7 +282,7 @@ TEST(Title, QuitPlaysTheScrollAndTheProgramEndsWith0) {
         ADD_FAILURE() << "the program did not end";
     });
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(file_exists("scroll"));
+    EXPECT_EQ(read_file("scroll"), "136");
 }
 
 } // namespace
