@@ -53,6 +53,8 @@ i32 map_select_location() {
     g::pad_last_x.set(centre_x);
     g::pad_last_y.set(centre_y);
     cursor_set_position(video, 2 * g::map_cursor_x.get(), 2 * g::map_cursor_y.get());
+    // The cursor the map steers is shown here; main_game hides it once a place is chosen.
+    cursor_show(video);
     cycles_a_restart();
     map_show_lines();
     g::map_hotspot_current.set(-1);

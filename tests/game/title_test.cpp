@@ -78,6 +78,10 @@ TEST(Title, ANewGameGoesThroughTheMapIntoARevealedLocationsRoom) {
     EXPECT_EQ(not_built_calls("movie_story_play"), 1);
     EXPECT_EQ(g::map_cursor_x.get(), 128);
     EXPECT_EQ(g::map_cursor_y.get(), 60);
+    game_runner_run(2);
+    EXPECT_EQ(cursor_state.shown.load(), 1) << "the display's cursor";
+    EXPECT_EQ(cursor_state.x.load(), 256);
+    EXPECT_EQ(cursor_state.y.load(), 120);
     click();
     game_runner_run(20);
     EXPECT_EQ(play_field(203, "tivor0.rtr"), -1) << "button 1 over no hotspot does nothing";
@@ -92,6 +96,7 @@ TEST(Title, ANewGameGoesThroughTheMapIntoARevealedLocationsRoom) {
     // The room left for the map: the map is shown again, where it was.
     ASSERT_TRUE(until(300, [] { return g::map_shown.get() && not_built_calls("room_run") == 1; }));
     EXPECT_EQ(g::map_saved_view.get(0), g::map_cursor_x.get());
+    EXPECT_EQ(cursor_state.shown.load(), 0) << "hidden once the place was chosen";
 }
 
 // Button 2 on the map opens the menu on "Continue", whose choice goes back to the map.
