@@ -147,8 +147,8 @@ void map_hotspot_track() {
     i32 found = -1;
     for (i32 i = 0; i < map_location_count && found < 0; i++) {
         MapLocation l = g::map_locations.get(i);
-        if ((all || g::map_location_revealed.get(i)) && contains(l.hotspot_x, l.hotspot_y, l.hotspot_w, l.hotspot_h, px, py))
-            found = i;
+        bool choosable = all || g::map_location_revealed.get(i);
+        if (choosable && contains(l.hotspot_x, l.hotspot_y, l.hotspot_w, l.hotspot_h, px, py)) found = i;
     }
     i32 current = g::map_hotspot_current.get();
     if (found < 0) {

@@ -396,7 +396,8 @@ void sample_title_and_demo(GameData& game, const std::vector<uint8_t>& colours) 
     // second bank.
     std::vector<uint8_t> map(map_width * map_height);
     for (int32_t y = 0; y < map_height; y++)
-        for (int32_t x = 0; x < map_width; x++) map[static_cast<size_t>(y * map_width + x)] = 1 + (x / 16 + y / 16) % 40;
+        for (int32_t x = 0; x < map_width; x++)
+            map[static_cast<size_t>(y * map_width + x)] = static_cast<uint8_t>(1 + (x / 16 + y / 16) % 40);
     std::vector<std::vector<uint8_t>> markers;
     std::vector<MapPlace> places;
     std::vector<int32_t> pictures;
@@ -536,8 +537,8 @@ Record title_sequence_record(const std::vector<uint8_t>& picture, const std::vec
         movie.insert(movie.end(), one.begin(), one.end());
     }
     Part after = {Stream{1, Kind::data, movie}};
-    if (sound_sectors)
-        after.push_back(Stream{0, Kind::audio, sound_of(sound_sectors, [](uint32_t k) { return music_sector(59, k); })});
+    auto title_sound = [](uint32_t k) { return music_sector(59, k); };
+    if (sound_sectors) after.push_back(Stream{0, Kind::audio, sound_of(sound_sectors, title_sound)});
     return Record{{{Stream{0, Kind::video, picture}, Stream{0, Kind::data, palette}}, after}};
 }
 

@@ -94,7 +94,8 @@ TEST_P(RoomScripts, GiveTheirTicks) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, RoomScripts,
     testing::Values(RoomCase{"a count of 0 holds one tick", {0, 0x25, 1, 0x03}, {{5, 1}, {3, 0}}},
-                    RoomCase{"a count of 127 holds 127", {127, 0x02, 1, 0x44}, repeated(127, {2, 0}) + repeated(1, {4, 2})},
+                    RoomCase{"a count of 127 holds 127", {127, 0x02, 1, 0x44},
+                             repeated(127, {2, 0}) + repeated(1, {4, 2})},
                     RoomCase{"counts of 1 and 2", {1, 0x06, 2, 0xE8, 1, 1}, {{6, 0}, {8, 7}, {8, 7}, {1, 0}}},
                     RoomCase{"0x87 to 0xFE each a tick without input", {0x87, 0xC0, 0xFE, 1, 0x01},
                              {{0, 0}, {0, 0}, {0, 0}, {1, 0}}}),

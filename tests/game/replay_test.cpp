@@ -54,7 +54,8 @@ Recording recording() {
         fixture::script_command(DemoCommand::narration_go), fixture::script_hold(12, 3, 0)};
     Recording r;
     r.long_hold = static_cast<i32>(fixture::demo_script(steps).size());
-    steps.insert(steps.end(), {fixture::script_hold(127, 0, 0), fixture::script_hold(127, 0, 0), fixture::script_end()});
+    steps.insert(steps.end(),
+                 {fixture::script_hold(127, 0, 0), fixture::script_hold(127, 0, 0), fixture::script_end()});
     r.script = fixture::demo_script(steps);
     return r;
 }
@@ -180,7 +181,8 @@ Replayed replay(i64 dump_field = -1, const std::string& dump_png = "") {
 std::string checkpoints_text(const Replayed& run) {
     std::string text;
     for (const Checkpoint& c : run.checkpoints)
-        text += c.name + " " + std::to_string(c.field) + " " + hex(c.frame) + " " + hex(c.sound) + " " + c.detail + "\n";
+        text += c.name + " " + std::to_string(c.field) + " " + hex(c.frame) + " " + hex(c.sound) + " " + c.detail;
+        text += "\n";
     return text;
 }
 
@@ -204,7 +206,8 @@ void expect_checkpoints(const Replayed& run) {
     EXPECT_LT(find(run, "walk")->field, find(run, "room")->field);
     EXPECT_LT(find(run, "room")->field, find(run, "inventory")->field);
     if (const Checkpoint* hero = find(run, "hero")) EXPECT_LT(hero->field, find(run, "inventory")->field);
-    for (const std::string& name : run.missing) printf("replay: checkpoint %s left out (not built yet)\n", name.c_str());
+    for (const std::string& name : run.missing)
+        printf("replay: checkpoint %s left out (not built yet)\n", name.c_str());
 }
 
 TEST(Replay, MatchesItsCheckpoints) {
@@ -213,7 +216,8 @@ TEST(Replay, MatchesItsCheckpoints) {
     printf("replay: %zu fields\n", run.frames.size());
     if (getenv("TIVOR_REPLAY_RENEW")) {
         write_file(kept_folder + "checkpoints.txt", checkpoints_text(run));
-        for (const Checkpoint& c : run.checkpoints) write_file(kept_folder + c.name + ".png", read_file(c.name + ".png"));
+        for (const Checkpoint& c : run.checkpoints)
+            write_file(kept_folder + c.name + ".png", read_file(c.name + ".png"));
         printf("replay: checkpoints renewed in %s\n", kept_folder.c_str());
         return;
     }
