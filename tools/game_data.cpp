@@ -390,10 +390,9 @@ namespace {
 
 // The sample's map, title, quit scroll, menu music and demo.
 void sample_title_and_demo(GameData& game, const std::vector<uint8_t>& colours) {
-    // Location k's 32 x 16 marker on a grid, its hotspot 8 pixels around it; location 0 is
-    // revealed from the start and at a new game.
-    // The map in diagonal bands of colours 1..40, each marker a block of one colour of the
-    // second bank.
+    // The map in diagonal bands of colours 1..40; location k's marker a 32 x 16 block of one
+    // colour of the second bank on a grid, its hotspot 8 pixels around it; location 0 revealed
+    // from the start and at a new game.
     std::vector<uint8_t> map(map_width * map_height);
     for (int32_t y = 0; y < map_height; y++)
         for (int32_t x = 0; x < map_width; x++)
