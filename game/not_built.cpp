@@ -4,16 +4,13 @@
 #include "game/actor_setup.h"
 #include "game/combat.h"
 #include "game/continue.h"
-#include "game/demo.h"
 #include "game/effect.h"
 #include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
-#include "game/map.h"
 #include "game/movie.h"
 #include "game/pickup.h"
 #include "game/story.h"
-#include "game/title.h"
 #include "runtime/system/log.h"
 
 #include <atomic>
@@ -23,17 +20,8 @@ namespace {
 enum StandIn {
     movie_bumper_run_,
     movie_story_play_,
-    title_sequence_play_,
-    title_loop_,
-    title_music_start_,
+    movie_play_,
     effect_kinds_init_,
-    map_show_lines_,
-    map_redisplay_,
-    map_select_location_,
-    map_unhighlight_current_,
-    map_location_reveal_,
-    demo_next_input_,
-    demo_idle_next_input_,
     // What the hero and the room loop call.
     inv_cursor_for_current_,
     actor_mark_removed_,
@@ -58,26 +46,23 @@ enum StandIn {
     pickup_timers_tick_,
     pickup_collect_touching_,
     inv_screen_run_,
-    movie_play_,
     continue_screen_run_,
     stand_in_count
 };
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "movie_bumper_run", "movie_story_play", "title_sequence_play", "title_loop", "title_music_start",
-    "effect_kinds_init", "map_show_lines", "map_redisplay", "map_select_location", "map_unhighlight_current",
-    "map_location_reveal", "demo_next_input", "demo_idle_next_input", "inv_cursor_for_current", "actor_mark_removed",
-    "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room", "actor_terrain_restore_all",
-    "actor_timers_all", "actor_behaviour_all", "actor_remove_dead", "effect_reset_for_room", "effect_update_all",
-    "effect_cancel_all", "combat_flash_damage", "combat_projectiles_update", "combat_weapon_hits",
-    "story_clear_room_flags", "story_event_alt", "story_exit_try", "story_event_for_actor", "pickup_init_room",
-    "pickup_timers_tick", "pickup_collect_touching", "inv_screen_run", "movie_play", "continue_screen_run",
+    "movie_bumper_run", "movie_story_play", "movie_play", "effect_kinds_init", "inv_cursor_for_current",
+    "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
+    "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
+    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
+    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
+    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
+    "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
 std::atomic<i32> calls[stand_in_count];
-std::atomic<u32> revealed_events;
 
 void count(StandIn s) { calls[s].fetch_add(1); }
 
@@ -86,8 +71,6 @@ void count(StandIn s) { calls[s].fetch_add(1); }
 void not_built_log() {
     for (const char* name : names) log_printf("not built yet: %s\n", name);
 }
-
-u32 not_built_revealed_events() { return revealed_events.load(); }
 
 i32 not_built_calls(const char* name) {
     for (i32 s = 0; s < stand_in_count; s++)
@@ -100,43 +83,20 @@ i32 movie_bumper_run() {
     return 0;
 }
 void movie_story_play(i32 story) { count(movie_story_play_); }
-
-void title_sequence_play() { count(title_sequence_play_); }
-void title_loop() { count(title_loop_); }
-void title_music_start() { count(title_music_start_); }
-void effect_kinds_init() { count(effect_kinds_init_); }
-
-void map_show_lines() { count(map_show_lines_); }
-void map_redisplay() { count(map_redisplay_); }
-i32 map_select_location() {
-    count(map_select_location_);
+i32 movie_play(i32 n) {
+    count(movie_play_);
     return 0;
 }
-void map_unhighlight_current() { count(map_unhighlight_current_); }
-void map_location_reveal(i32 event, i32 centre) {
-    count(map_location_reveal_);
-    if (event >= 0 && event < 32) revealed_events.fetch_or(u32{1} << event);
-}
 
-void demo_next_input(i32* direction, i32* buttons) {
-    count(demo_next_input_);
-    *direction = 0;
-    *buttons = 0;
-}
-
-void demo_idle_next_input(i32* direction, i32* buttons) {
-    count(demo_idle_next_input_);
-    *direction = 0;
-    *buttons = 0;
-}
+void effect_kinds_init() { count(effect_kinds_init_); }
 
 i32 inv_cursor_for_current(i32 rebuild) {
     count(inv_cursor_for_current_);
     return 99;
 }
 
-// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open,
-// movies of 0, and no continue.
+// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
+// no continue.
 void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
 void actor_clear_arrays() { count(actor_clear_arrays_); }
 void actor_build_from_room() { count(actor_build_from_room_); }
@@ -162,10 +122,6 @@ void pickup_init_room(i32 room) { count(pickup_init_room_); }
 void pickup_timers_tick() { count(pickup_timers_tick_); }
 void pickup_collect_touching() { count(pickup_collect_touching_); }
 void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
-i32 movie_play(i32 n) {
-    count(movie_play_);
-    return 0;
-}
 i32 continue_screen_run() {
     count(continue_screen_run_);
     return 22;

@@ -5,6 +5,7 @@
 #include "game/actor_setup.h"
 #include "game/combat.h"
 #include "game/continue.h"
+#include "game/demo.h"
 #include "game/effect.h"
 #include "game/inv.h"
 #include "game/main.h"
@@ -386,7 +387,11 @@ i32 room_pass_until_shown(i32 music, i32 later) {
         snd_effect_play(effect_sound_death);
     }
     if (dies && !g::actor_dying.get(0)) return room_died;
-    if (g::play_done.get()) snd_music_restart();
+    // In the demo its narration goes on; else the music starts again when it has ended.
+    if (g::attract_mode.get())
+        demo_narration_next();
+    else if (g::play_done.get())
+        snd_music_restart();
 
     InputRecord* input = &hero_in();
     if (later && !g::room_leave_flag.get()) pad_read_direction(input);
@@ -456,7 +461,7 @@ i32 room_pass_after_shown(i32 music) {
             main_restart_after_ending();
             return exit_game_finished;
         }
-        movie_play(dialogue);
+        if (movie_play(dialogue) && g::attract_mode.get()) demo_stop_in_room();
         snd_music_start(music);
         effect_cancel_all();
         hero_flash_off();

@@ -12,6 +12,7 @@
 #include "runtime/system/os_services.h"
 #include "runtime/video/video_tables.h"
 #include "tests/game/game_runner.h"
+#include "tests/game/player_fixture.h"
 #include "tests/game/room_fixture.h"
 #include "tests/test_support.h"
 
@@ -102,12 +103,15 @@ void no_pickups() {
     }
 }
 
+// The game started, and from its menu a new game into the room of map location 0.
 void start(GameData game = room_game(), bool compose = false) {
     GameRunnerOptions options;
     options.game = std::move(game);
     options.before_start = no_pickups;
     game_runner_set_compose(compose);
-    game_runner_start(options);
+    start_playing(options);
+    new_game_to_the_map();
+    choose_location_0();
 }
 
 bool in_room(i32 room, i32 ticks = 1) {
