@@ -125,12 +125,8 @@ void map_clear() {
 
 void demo_next_input(i32* direction, i32* buttons) {
     if (pad_button_pressed()) {
-        g::demo_hold_count.set(0);
         set_outputs(direction, buttons, 0);
-        g::demo_script_pos.set(g::demo_script_end.get());
-        g::demo_select_entry.set(1);
-        g::room_leave_flag.set(1);
-        return;
+        return demo_stop_in_room();
     }
     if (g::demo_waiting.get()) return narration_wait_step();
     g::narration_may_continue.set(0);
@@ -155,6 +151,13 @@ void demo_next_input(i32* direction, i32* buttons) {
     }
     g::demo_script_pos.set(pos + 1);
     room_command(byte);
+}
+
+void demo_stop_in_room() {
+    g::demo_hold_count.set(0);
+    g::demo_script_pos.set(g::demo_script_end.get());
+    g::demo_select_entry.set(1);
+    g::room_leave_flag.set(1);
 }
 
 void demo_map_next_input() {

@@ -23,6 +23,9 @@ constexpr i32 demo_walk_x = 100, demo_walk_y = 80;
 
 // A room tick's input from the demo script: a direction code and the buttons.
 void demo_next_input(i32* direction, i32* buttons);
+// The demo stopped in a room (by a click, or a cutscene cut short): the script at its end, the
+// menu's demo entry chosen next, the room left for the map, where the demo ends.
+void demo_stop_in_room();
 // A menu read's input from the idle script.
 void demo_idle_next_input(i32* direction, i32* buttons);
 // A map pass's input from the demo script: the pointer reading (pad_x, pad_y) moves and the

@@ -6,6 +6,7 @@
 #include "game/map.h"
 #include "game/map_loop.h"
 #include "game/room.h"
+#include "game/room_view.h"
 #include "game/screen.h"
 #include "game/snd.h"
 #include "game/title.h"

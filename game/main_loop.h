@@ -1,10 +1,9 @@
 // The game's main loop, between map mode and room mode, and its signal routine.
 #pragma once
 
+#include "game/room.h"
 #include "runtime/common.h"
 #include "versions/game_records.h"
-
-constexpr i32 exit_to_map = -1, exit_game_finished = -2, exit_game_over = 22, exit_continue = 23;
 
 // The routine handed to os_set_intercept: runs on the main thread with the game suspended,
 // and only stores into globals and records (and re-arms the frame signal, silences the

@@ -1,11 +1,16 @@
 #include "game/not_built.h"
 
+#include "game/actor_behaviour.h"
+#include "game/actor_setup.h"
+#include "game/combat.h"
+#include "game/continue.h"
 #include "game/effect.h"
+#include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/movie.h"
-#include "game/player.h"
-#include "game/room.h"
+#include "game/pickup.h"
+#include "game/story.h"
 #include "runtime/system/log.h"
 
 #include <atomic>
@@ -17,16 +22,43 @@ enum StandIn {
     movie_story_play_,
     movie_play_,
     effect_kinds_init_,
-    player_life_max_compute_,
-    room_light_update_,
-    room_run_,
+    // What the hero and the room loop call.
+    inv_cursor_for_current_,
+    actor_mark_removed_,
+    actor_clear_arrays_,
+    actor_build_from_room_,
+    actor_clear_for_room_,
+    actor_terrain_restore_all_,
+    actor_timers_all_,
+    actor_behaviour_all_,
+    actor_remove_dead_,
+    effect_reset_for_room_,
+    effect_update_all_,
+    effect_cancel_all_,
+    combat_flash_damage_,
+    combat_projectiles_update_,
+    combat_weapon_hits_,
+    story_clear_room_flags_,
+    story_event_alt_,
+    story_exit_try_,
+    story_event_for_actor_,
+    pickup_init_room_,
+    pickup_timers_tick_,
+    pickup_collect_touching_,
+    inv_screen_run_,
+    continue_screen_run_,
     stand_in_count
 };
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "movie_bumper_run", "movie_story_play", "movie_play", "effect_kinds_init",
-    "player_life_max_compute", "room_light_update", "room_run",
+    "movie_bumper_run", "movie_story_play", "movie_play", "effect_kinds_init", "inv_cursor_for_current",
+    "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
+    "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
+    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
+    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
+    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
+    "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -57,11 +89,40 @@ i32 movie_play(i32 n) {
 }
 
 void effect_kinds_init() { count(effect_kinds_init_); }
-void player_life_max_compute() { count(player_life_max_compute_); }
-void room_light_update() { count(room_light_update_); }
 
-i32 room_run(i32 room, i32 music, i32 a, i32 b, i32 entry_x, i32 entry_y, i32 scroll_x, i32 scroll_y, i32 reenter,
-             i32 previous_room) {
-    count(room_run_);
-    return -1;
+i32 inv_cursor_for_current(i32 rebuild) {
+    count(inv_cursor_for_current_);
+    return 99;
+}
+
+// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
+// no continue.
+void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
+void actor_clear_arrays() { count(actor_clear_arrays_); }
+void actor_build_from_room() { count(actor_build_from_room_); }
+void actor_clear_for_room() { count(actor_clear_for_room_); }
+void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
+void actor_timers_all() { count(actor_timers_all_); }
+void actor_behaviour_all() { count(actor_behaviour_all_); }
+void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
+void effect_reset_for_room() { count(effect_reset_for_room_); }
+void effect_update_all() { count(effect_update_all_); }
+void effect_cancel_all() { count(effect_cancel_all_); }
+void combat_flash_damage() { count(combat_flash_damage_); }
+void combat_projectiles_update() { count(combat_projectiles_update_); }
+void combat_weapon_hits() { count(combat_weapon_hits_); }
+void story_clear_room_flags() { count(story_clear_room_flags_); }
+void story_event_alt(i32 room) { count(story_event_alt_); }
+i32 story_exit_try(i32 tile, i32 room) {
+    count(story_exit_try_);
+    return 1;
+}
+void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
+void pickup_init_room(i32 room) { count(pickup_init_room_); }
+void pickup_timers_tick() { count(pickup_timers_tick_); }
+void pickup_collect_touching() { count(pickup_collect_touching_); }
+void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
+i32 continue_screen_run() {
+    count(continue_screen_run_);
+    return 22;
 }

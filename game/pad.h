@@ -26,3 +26,5 @@ i32 pad_wait_release();
 // The hero's facing latch, once a tick after the read.
 void pad_direction_latch(InputRecord* input);
 void pad_pointer_setup();
+// The hero's facing latch, once a tick after the read.
+void pad_direction_latch(InputRecord* input);

@@ -3,6 +3,7 @@
 #include "versions/game_places.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -386,6 +387,70 @@ void set_display_globals(GameData& game) {
     set_global(game, "cursor_pattern", cursor);
 }
 
+std::vector<uint8_t> hero_pictures(int bad_frame) {
+    constexpr uint32_t bank_size = 24576, pictures = 108;
+    std::vector<uint8_t> bank(bank_size, 0);
+    std::memcpy(bank.data(), "PAC0", 4);
+    auto be32 = [&](uint32_t at, uint32_t v) {
+        for (int b = 0; b < 4; b++) bank[at + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+    };
+    be32(8, pictures);
+    uint32_t at = pictures;
+    for (int k = 0; k < 24; k++) {
+        be32(12 + 4 * k, k == bad_frame ? bank_size - pictures : at - pictures);
+        for (int row = 0; row < 56; row++) {
+            if (row != hero_frame_row(k)) {
+                bank[at++] = 0x80 | 72; // the whole row transparent
+                continue;
+            }
+            int column = hero_frame_column(k);
+            if (column) bank[at++] = static_cast<uint8_t>(0x80 | column);
+            bank[at++] = 3; // four literal pixels
+            for (int i = 0; i < 4; i++) bank[at++] = static_cast<uint8_t>(hero_frame_colour(k));
+            bank[at++] = static_cast<uint8_t>(0x80 | (72 - column - 4));
+        }
+    }
+    return bank;
+}
+
+void set_hero_globals(GameData& game) { set_global_values(game, "jump_heights", {5, 3, 2, 1}); }
+
+std::vector<std::string> hero_room_rows() {
+    std::vector<std::string> rows(60, std::string(96, '.'));
+    auto put = [&](int x, int y, const std::string& text) { rows[y].replace(x, text.size(), text); };
+    put(0, 50, std::string(96, '#'));
+    put(20, 42, std::string(11, '#'));
+    // The upper floor and the ladder up to it, its ledges beside its head and foot.
+    put(30, 30, std::string(9, '#') + ">H<" + std::string(22, '#'));
+    for (int y = 31; y < 50; y++) put(40, y, "H");
+    put(39, 50, "}H{");
+    put(62, 29, "O");
+    put(62, 30, "E");
+    for (int y = 31; y <= 50; y++) put(56, y, "|");
+    put(70, 20, "@");
+    // A slope rising to the right, then one rising to the left, each on its own steps.
+    for (int k = 0; k < 4; k++) {
+        put(76 + k, 49 - k, "/");
+        put(87 - k, 49 - k, "\\");
+    }
+    for (int k = 0; k < 3; k++) {
+        put(77 + k, 49 - k, std::string(3 - k, '#'));
+        put(84, 49 - k, std::string(3 - k, '#'));
+    }
+    put(92, 50, "X");
+    return rows;
+}
+
+RoomData hero_room(int32_t number) {
+    GameData sample = sample_game("nl");
+    RoomData room = sample.rooms[0];
+    room.number = number;
+    std::vector<uint8_t> map(96 * 60, 0);
+    paint_terrain(map, 96, 0, 0, hero_room_rows());
+    room.first[3] = Stream{3, Kind::data, map};
+    return room;
+}
+
 namespace {
 
 // The sample's map, title, quit scroll, menu music and demo.
@@ -496,6 +561,132 @@ GameData sample_game(const std::string& build) {
     game.tall_full_picture = {video_stream(1, 2, 45), data_stream(1, data_bytes, 46)};
     sample_title_and_demo(game, map_colours);
     return game;
+}
+
+// ---- Rooms --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t second_bank_at = 8146, bank_pictures_from = 108;
+constexpr uint32_t room_bank_pictures_from = 156;
+constexpr int bank_frames = 24;
+
+void put_be32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int b = 0; b < 4; b++) bytes[at + static_cast<size_t>(b)] = static_cast<uint8_t>(v >> (24 - 8 * b));
+}
+
+// A run-length picture: a box of colour at its top left (size 0: nothing), all else clear.
+std::vector<uint8_t> box_picture(int size, uint8_t colour) {
+    std::vector<uint8_t> rows;
+    for (int row = 0; row < 56; row++) {
+        if (row >= size) {
+            rows.push_back(0x80 | 72);
+            continue;
+        }
+        rows.push_back(static_cast<uint8_t>(size - 1));
+        rows.insert(rows.end(), static_cast<size_t>(size), colour);
+        rows.push_back(static_cast<uint8_t>(0x80 | (72 - size)));
+    }
+    return rows;
+}
+
+// The 24 pictures of bank k (0 at +8146, 1 at +0) from byte 108 of the bank.
+void put_bank(std::vector<uint8_t>& data, uint32_t bank, int first_picture) {
+    uint32_t at = bank + bank_pictures_from;
+    for (int j = 0; j < bank_frames; j++) {
+        int i = first_picture + j;
+        std::vector<uint8_t> picture =
+            box_picture(interface_picture_drawn(i) ? interface_box_pixels : 0, interface_picture_colour(i));
+        put_be32(data, bank + 12 + 4 * static_cast<uint32_t>(j), at - bank - bank_pictures_from);
+        std::copy(picture.begin(), picture.end(), data.begin() + at);
+        at += static_cast<uint32_t>(picture.size());
+    }
+}
+
+} // namespace
+
+bool interface_picture_drawn(int i) { return i >= 22; }
+
+std::vector<uint8_t> interface_data_with_pictures(uint32_t size, uint32_t seed) {
+    std::vector<uint8_t> data = interface_data(size, seed);
+    put_bank(data, 0, bank_frames);
+    put_bank(data, second_bank_at, 0);
+    return data;
+}
+
+std::vector<uint8_t> sprite_bank(int32_t id, const std::vector<std::vector<uint8_t>>& pictures,
+                                 const std::vector<std::pair<uint8_t, uint8_t>>& lines) {
+    std::vector<uint8_t> bank(room_bank_pictures_from, 0);
+    put_be32(bank, 0, static_cast<uint32_t>(id));
+    for (size_t k = 0; k < pictures.size() && k < bank_frames; k++) {
+        put_be32(bank, 12 + 4 * k, static_cast<uint32_t>(bank.size() - room_bank_pictures_from));
+        bank.insert(bank.end(), pictures[k].begin(), pictures[k].end());
+    }
+    for (size_t k = 0; k < lines.size() && k < bank_frames; k++) {
+        bank[bank_pictures_from + 2 * k] = lines[k].first;
+        bank[bank_pictures_from + 2 * k + 1] = lines[k].second;
+    }
+    // The next bank lies the bank's size on: its two parts sum to it.
+    put_be32(bank, 4, room_bank_pictures_from);
+    put_be32(bank, 8, static_cast<uint32_t>(bank.size() - room_bank_pictures_from));
+    return bank;
+}
+
+uint8_t background_pixel(int x, int y) { return static_cast<uint8_t>(1 + (x / 4 + 97 * y) % 127); }
+
+RoomData room_of(const RoomShape& shape) {
+    int width = 384 * shape.across, height = 240 * shape.down;
+    int row_width = width / 4;
+    std::vector<uint8_t> ids(32 + 20 * 176, 0);
+    std::fill(ids.begin(), ids.begin() + 4, 0xFF);
+    std::vector<uint8_t> sprites(data_bytes, 0);
+    for (size_t k = 0; k < shape.cycles.size() && k < 18; k++) {
+        sprites[2 * k] = static_cast<uint8_t>(static_cast<uint16_t>(shape.cycles[k]) >> 8);
+        sprites[2 * k + 1] = static_cast<uint8_t>(shape.cycles[k]);
+    }
+    std::vector<uint8_t> map(static_cast<size_t>(row_width * height / 4), 0);
+    paint_terrain(map, row_width, 0, 0, shape.terrain);
+    std::vector<uint8_t> background(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) background[static_cast<size_t>(y * width + x)] = background_pixel(x, y);
+    std::vector<uint8_t> palette = palette_record(shape.colours);
+    std::vector<uint8_t> effect_sprites = shape.effect_sprites.empty() ? sprite_bank(0, {}) : shape.effect_sprites;
+
+    RoomData room;
+    room.number = shape.number;
+    room.first = {Stream{0, Kind::data, ids},
+                  Stream{1, Kind::data, std::vector<uint8_t>(data_bytes, 0)},
+                  Stream{2, Kind::data, sprites},
+                  Stream{3, Kind::data, map},
+                  Stream{4, Kind::data, palette},
+                  Stream{4, Kind::video, background}};
+    room.second = {Stream{0, Kind::data, std::vector<uint8_t>(data_bytes, 0)},
+                   Stream{1, Kind::data, std::vector<uint8_t>(3 * 1392, 0)}};
+    room.map_only = {Stream{2, Kind::data, palette}, Stream{3, Kind::data, effect_sprites},
+                     Stream{4, Kind::data, sprite_bank(0, {})}};
+    return room;
+}
+
+std::vector<uint8_t> hero_box_bank(uint8_t colour) {
+    std::vector<uint8_t> bank(24576, 0);
+    std::memcpy(bank.data(), "PAC0", 4);
+    put_be32(bank, 8, bank_pictures_from);
+    for (int row = 0; row < 56; row++) {
+        size_t at = bank_pictures_from + 73 * static_cast<size_t>(row);
+        bank[at] = 71; // 72 literal pixels
+        std::fill_n(bank.begin() + static_cast<long>(at) + 1, 72, colour);
+    }
+    return bank;
+}
+
+void set_room_screens(GameData& game, int32_t room, int across, int down) {
+    std::vector<uint8_t> counts(152, 0);
+    for (const GlobalFill& f : game.globals)
+        if (f.name == "room_screen_counts")
+            std::copy_n(f.bytes.begin(), std::min<size_t>(f.bytes.size(), 152), counts.begin());
+    counts[static_cast<size_t>(room)] = static_cast<uint8_t>(down);
+    counts[static_cast<size_t>(room + 76)] = static_cast<uint8_t>(across);
+    set_global(game, "room_screen_counts", counts);
 }
 
 // ---- The world map, the title and the demo ----------------------------------------------

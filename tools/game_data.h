@@ -208,6 +208,29 @@ std::vector<uint16_t> cursor_rows();
 // cursor pattern.
 void set_display_globals(GameData& game);
 
+// ---- The hero ------------------------------------------------------------------------------
+
+// The hero's picture block (base data channel 4, 24576 bytes): "PAC0", the pictures' offset
+// 108 and 24 frames, frame k a 72 x 56 run-length picture whose row k holds four pixels of
+// colour k + 1 from column 2 k, all else transparent. bad_frame, when given, gets the first
+// offset past the block (24576 - 108).
+std::vector<uint8_t> hero_pictures(int bad_frame = -1);
+// The column and row of frame k's four pixels inside its box, and their colour.
+constexpr int hero_frame_column(int k) { return 2 * k; }
+constexpr int hero_frame_row(int k) { return k; }
+constexpr int hero_frame_colour(int k) { return k + 1; }
+// The hero's jump heights, distinct: 5, 3, 2, 1 (the placed global's record in the module).
+void set_hero_globals(GameData& game);
+// A room of one screen (96 x 60 cells, data channel 3 of its first part) for the hero to play
+// through, the ground at row 50: a floor above it to jump onto (row 42, x 20-30), a ladder at
+// x 40 from the ground up to an upper floor at row 30 with the ledge codes beside its head and
+// foot, a rope at x 56, a grappling anchor at (70, 20), slopes rising each way at x 76-79
+// and 84-87, a lethal cell at (92, 50) and on the upper floor an exit trigger at (62, 30)
+// under exit 79.
+RoomData hero_room(int32_t number);
+// Its rows, as painted.
+std::vector<std::string> hero_room_rows();
+
 // A small whole game for trying by hand and for tests that need no particular content: a
 // map screen with its palette, base data with both palettes, the interface data with the
 // test font and an empty script block, a sound-effect bank of six one-sector effects, room 0
@@ -220,6 +243,50 @@ void set_display_globals(GameData& game);
 // sequence with one picture, cutscene 50 and an 18-record quit scroll, the music file the menu
 // music (24 sectors), and the demo a script onto location 0 with narration clips 3 and 20.
 GameData sample_game(const std::string& build);
+
+// ---- Rooms --------------------------------------------------------------------------------
+
+// The interface data's 48 pictures, numbered as load_interface_graphics takes them (0..23 the
+// bank at +8146, 24..47 the bank at +0): picture i is a 16 x 16 box of colour
+// interface_picture_colour(i) at its top left, where the room view draws pickups (24 + kind)
+// and hearts (22 full, 23 half); the other pictures of the first bank are empty.
+constexpr int interface_picture_colour(int i) { return 64 + i; }
+constexpr int interface_box_pixels = 16;
+bool interface_picture_drawn(int i);
+// Interface data of size bytes (at least 14336): the test font and the 48 pictures.
+std::vector<uint8_t> interface_data_with_pictures(uint32_t size, uint32_t seed);
+
+// A sprite bank as the rooms' sprite data chains them: id, the bank's size in two parts, 24
+// big-endian picture offsets counted from byte 156, 24 line pairs (first line, count) at byte
+// 108, then the pictures (the game's 68000 routines) in order.
+std::vector<uint8_t> sprite_bank(int32_t id, const std::vector<std::vector<uint8_t>>& pictures,
+                                 const std::vector<std::pair<uint8_t, uint8_t>>& lines = {});
+
+// The background of a room: pixel (x, y) of its picture (room width a line) encodes its column
+// and line, never 0.
+uint8_t background_pixel(int x, int y);
+
+// A room of across x down screens (1..3 each, across before down), as the main data file
+// holds it: no sprite banks nor object records, an empty effect list, the colour-cycle header
+// (starts, periods and lengths of six cycles) ahead of the sprite data, the terrain rows
+// painted from cell (0, 0) of a map of the room's row width, the palette record of colours and
+// the background; from the map also the palette again, the second sprite data (the effect
+// frame pictures' banks, one empty bank when none) and empty frame-pointer data.
+struct RoomShape {
+    int32_t number = 0;
+    int across = 1, down = 1;
+    std::vector<std::string> terrain;
+    std::vector<uint8_t> colours; // 384 bytes, zeros when empty
+    std::vector<int16_t> cycles;  // 18 values, zeros when empty
+    std::vector<uint8_t> effect_sprites;
+};
+RoomData room_of(const RoomShape& shape);
+// A hero bank (base data channel 4, 24576 bytes) whose 24 frames are one picture: a 72 x 56
+// box of colour.
+std::vector<uint8_t> hero_box_bank(uint8_t colour);
+
+// The room's screen counts into room_screen_counts (down at [room], across at [room + 76]).
+void set_room_screens(GameData& game, int32_t room, int across, int down);
 
 // ---- The world map, the title and the demo ----------------------------------------------
 

@@ -105,8 +105,68 @@ static_assert(sizeof(MapLocation) == 18);
     F(u8, mark_20) F(u8, exit_trigger) F(u8, spare)
 GAME_RECORD(TerrainProbe, TERRAIN_PROBE_FIELDS)
 static_assert(sizeof(TerrainProbe) == 32);
+
+// ---- Actors and the hero ------------------------------------------------------------------
+
+// An actor's position in cells: on the screen and in the room's map (the cell under its feet).
+#define ACTOR_POSITION_FIELDS(F, A) F(i32, screen_x) F(i32, screen_y) F(i32, map_x) F(i32, map_y)
+GAME_RECORD(ActorPosition, ACTOR_POSITION_FIELDS)
+static_assert(sizeof(ActorPosition) == 16);
+
+// An actor's state. The bytes from rising to line_state but stepped and list_started are the
+// hero's own (actor 0); for him list_started is the flag that advances his frame. From kind
+// on the fields are the room actors', then 14 bytes whose meaning depends on the kind.
+#define ACTOR_STATE_FIELDS(F, A)                                                                    \
+    F(i32, facing) F(i16, bank_id) F(u8, rising) F(u8, falling) F(i8, jump_step) F(u8, jump_cooldown) \
+    F(u8, crouch_cooldown) F(u8, attacking) F(u8, crouching) F(u8, on_ladder) F(u8, on_rope)          \
+    F(u8, special_jump) F(u8, stepped) F(u8, list_started) F(u8, lunge_allowed) F(u8, line_state)     \
+    A(u8, hero_spare, 2) F(u8, kind) F(u8, layer) F(u8, timer_period) F(u8, timer) F(u8, script_busy)  \
+    F(u8, script_speed) F(i16, spawn_countdown) F(u8, spawn_armed) F(u8, hero_in_trigger) F(u8, lives) \
+    F(u8, second_spawn_mode) A(u8, kind_bytes, 14)
+GAME_RECORD(ActorState, ACTOR_STATE_FIELDS)
+static_assert(sizeof(ActorState) == 48);
+static_assert(offsetof(ActorState, stepped) == 16 && offsetof(ActorState, kind) == 22);
+static_assert(offsetof(ActorState, kind_bytes) == 34);
+
+// An animation: its id and the game address of its frame list (i16 frame numbers to 999).
+#define ANIM_ENTRY_FIELDS(F, A) F(u8, id) F(u8, spare) F(u32, frames)
+GAME_RECORD(AnimEntry, ANIM_ENTRY_FIELDS)
+static_assert(sizeof(AnimEntry) == 6);
+
 // What the pointer gives a tick: the direction code, the held and the latched direction
 // (the hero's facing latch) and the latch's count of ticks without a direction.
 #define INPUT_RECORD_FIELDS(F, A) F(i32, direction) F(i32, held) F(i32, latched) F(i32, idle_count)
 GAME_RECORD(InputRecord, INPUT_RECORD_FIELDS)
 static_assert(sizeof(InputRecord) == 16);
+
+// ---- Effects ------------------------------------------------------------------------------
+
+// A kind of effect: its frame lists (game addresses of bytes to 255) for a start to the left
+// and otherwise, the class that decides its slots and what it hits, and its terrain rules.
+#define EFFECT_KIND_FIELDS(F, A)                                                              \
+    F(u32, left_frames) F(u32, right_frames) F(u8, effect_class) F(u8, stops_on_solid) F(u8, bounces) \
+        F(u8, kept_off_screen)
+GAME_RECORD(EffectKind, EFFECT_KIND_FIELDS)
+static_assert(sizeof(EffectKind) == 12);
+
+// One slot of the effect pool: cells on the screen now and before, the map cell it (re)starts
+// from, its map position and velocities in eighths of a cell, its frames and its counters.
+#define EFFECT_SLOT_FIELDS(F, A)                                                                       \
+    F(u8, kind) F(u8, state) F(i16, screen_x) F(i16, screen_y) F(i16, previous_x) F(i16, previous_y)     \
+    F(i16, start_x) F(i16, start_y) F(i16, position_x) F(i16, position_y) F(i16, velocity_x)             \
+    F(i16, velocity_y) F(i16, initial_velocity_x) F(i16, initial_velocity_y) F(u8, gravity)              \
+    F(u8, frame_position) F(u32, frames) F(u8, visible) F(u8, visible_before) F(u8, repeats)             \
+    F(u8, delay_reload) F(u8, delay_count) F(u8, lifetime) F(u8, lifetime_left) F(u8, damage)
+GAME_RECORD(EffectSlot, EFFECT_SLOT_FIELDS)
+static_assert(sizeof(EffectSlot) == 40);
+
+// ---- Pickups ------------------------------------------------------------------------------
+
+// One pickup of the room: its map cell, its screen cell now and where it was last drawn, its
+// kind (picture and behaviour), its code (255 free), whether it shows now and showed before,
+// its erase state (2 after its removal on screen, counted down to 0 by the erase) and timer.
+#define PICKUP_SLOT_FIELDS(F, A)                                                                       \
+    F(i16, map_x) F(i16, map_y) F(i16, screen_x) F(i16, screen_y) F(i16, previous_x) F(i16, previous_y) \
+    F(u8, kind) F(u8, code) F(u8, visible) F(u8, visible_before) F(u8, erase_state) F(u16, timer)
+GAME_RECORD(PickupSlot, PICKUP_SLOT_FIELDS)
+static_assert(sizeof(PickupSlot) == 19);

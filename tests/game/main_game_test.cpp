@@ -1,6 +1,6 @@
 // The game's main routine with the stand-ins of the components not built yet: its loads in
-// order, round after round of map and room chosen by a player, its log, and the same run
-// twice over.
+// order, round after round of map and room chosen by a player (who leaves each room for the
+// map once it ticks), its log, and the same run twice over.
 #include "game/not_built.h"
 #include "game/main_memory.h"
 #include "game/places.h"
@@ -41,7 +41,10 @@ TEST(MainGame, GoesRoundMapAndRoomInTheOrderOfItsLoads) {
     new_game_to_the_map();
     choose_location_0();
     for (i32 room = 1; room <= 2; room++) {
-        ASSERT_TRUE(until(300, [room] { return not_built_calls("room_run") == room; }));
+        ASSERT_TRUE(until(300, [room] {
+            leave_a_ticking_room();
+            return rooms_entered() == room && !g::room_mode.get();
+        }));
         // Back on the map, the cursor where it was: location 0 is lit again.
         game_runner_run(150);
         EXPECT_EQ(g::map_hotspot_current.get(), 0);
@@ -70,17 +73,18 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"room_run", "movie_play", "movie_story_play"}) {
+    for (const char* name : {"actor_timers_all", "movie_play", "movie_story_play"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
-    // The display, its pointer set-up and the boxes stand, and the map, the title, the menu
-    // and the demo.
+    // The display, its pointer set-up and the boxes stand, and the map, the title, the menu,
+    // the demo, the hero and the rooms.
     for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
                              "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
                              "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
-                             "demo_next_input", "demo_idle_next_input", "demo_narration_next"})
+                             "demo_next_input", "demo_idle_next_input", "demo_narration_next", "player_tick",
+                             "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
@@ -127,9 +131,13 @@ TEST(MainGame, RunsAMinuteOfFieldsWithoutAHang) {
     new_game_to_the_map();
     choose_location_0();
     keys_held = {SDL_SCANCODE_RETURN};
-    EXPECT_EQ(game_runner_run(3600).end, RunEnd::field_limit);
+    EXPECT_EQ(game_runner_run(3600, [] {
+        leave_a_ticking_room();
+        return false;
+    }).end,
+              RunEnd::field_limit);
     EXPECT_GT(game_runner_plays().size(), 20u);
-    EXPECT_GT(not_built_calls("room_run"), 10);
+    EXPECT_GT(rooms_entered(), 10);
     EXPECT_EQ(g::load_failures.get(), 0);
 }
 
@@ -142,7 +150,7 @@ TEST(MainGame, AMapEntryToNoRoomGoesBackToTheMap) {
     game_runner_run(150);
     EXPECT_EQ(g::map_hotspot_current.get(), 0) << "the map again";
     for (const PlayStart& play : game_runner_plays()) EXPECT_NE(play.channel_mask, 31u) << "a room was loaded";
-    EXPECT_EQ(not_built_calls("room_run"), 0);
+    EXPECT_EQ(g::room_alarm_id.get(), 0) << "no room ran";
     EXPECT_NE(read_file("tivor_port.log").find("main: no room 76, to the map\n"), std::string::npos);
 }
 
@@ -176,7 +184,7 @@ TEST(MainGame, TheProgramRunsOnAGameDiscUntilItsWindowIsClosed) {
     ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("not built yet: room_run\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("not built yet: actor_timers_all\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

@@ -2,6 +2,7 @@
 // pages and entries, and the states of the title, the menu and the map that a test waits for.
 #pragma once
 
+#include "game/not_built.h"
 #include "game/places.h"
 #include "tests/game/game_runner.h"
 
@@ -57,6 +58,13 @@ inline i64 play_field(i32 sector, const std::string& file) {
     for (const PlayStart& p : game_runner_plays())
         if (p.sector == sector && p.file == file) return p.field;
     return -1;
+}
+
+// The rooms entered so far: each entry clears the visit flags (a stand-in yet).
+inline i32 rooms_entered() { return not_built_calls("story_clear_room_flags"); }
+// Called between fields: once a room has ticked twice, the player leaves it for the map.
+inline void leave_a_ticking_room() {
+    if (g::room_mode.get() && g::room_alarm_id.get() > 0 && g::tick_count.get() >= 2) g::room_leave_flag.set(1);
 }
 
 inline bool on_the_map() { return g::map_shown.get() && !g::menu_panel_shown.get() && g::menu_done.get(); }

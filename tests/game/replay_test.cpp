@@ -132,7 +132,8 @@ Replayed replay(i64 dump_field = -1, const std::string& dump_png = "") {
             if (m >= 0 && field == m + 5 + 31 * k) in.keys = {SDL_SCANCODE_DOWN};
         if (m >= 0 && (field == m + 5 + 31 * menu_demo_entry || field == m + 6 + 31 * menu_demo_entry))
             in.keys = {SDL_SCANCODE_RETURN};
-        if (player.click_at >= 0 && field <= player.click_at + 1) in.keys = {SDL_SCANCODE_RETURN};
+        // Held over a room tick: the room reads its input once a tick.
+        if (player.click_at >= 0 && field <= player.click_at + 5) in.keys = {SDL_SCANCODE_RETURN};
         return in;
     });
     game_runner_set_compose(true);
@@ -181,8 +182,8 @@ Replayed replay(i64 dump_field = -1, const std::string& dump_png = "") {
 std::string checkpoints_text(const Replayed& run) {
     std::string text;
     for (const Checkpoint& c : run.checkpoints)
-        text += c.name + " " + std::to_string(c.field) + " " + hex(c.frame) + " " + hex(c.sound) + " " + c.detail;
-        text += "\n";
+        text +=
+            c.name + " " + std::to_string(c.field) + " " + hex(c.frame) + " " + hex(c.sound) + " " + c.detail + "\n";
     return text;
 }
 

@@ -86,7 +86,7 @@ TEST(Title, ANewGameGoesThroughTheMapIntoARevealedLocationsRoom) {
     game_runner_run(20);
     EXPECT_EQ(play_field(203, "tivor0.rtr"), -1) << "button 1 over no hotspot does nothing";
     choose_location_0();
-    ASSERT_TRUE(until(200, [] { return not_built_calls("room_run") == 1; }));
+    ASSERT_TRUE(until(200, [] { return rooms_entered() == 1; }));
     const std::vector<PlayStart>& plays = game_runner_plays();
     ASSERT_FALSE(plays.empty());
     i64 room = play_field(203, "tivor0.rtr");
@@ -94,7 +94,10 @@ TEST(Title, ANewGameGoesThroughTheMapIntoARevealedLocationsRoom) {
     for (const PlayStart& p : plays)
         if (p.sector == 203) EXPECT_EQ(p.records, 2) << "entered from the map";
     // The room left for the map: the map is shown again, where it was.
-    ASSERT_TRUE(until(300, [] { return g::map_shown.get() && not_built_calls("room_run") == 1; }));
+    ASSERT_TRUE(until(300, [] {
+        leave_a_ticking_room();
+        return g::map_shown.get() && !g::room_mode.get() && rooms_entered() == 1;
+    }));
     EXPECT_EQ(g::map_saved_view.get(0), g::map_cursor_x.get());
     EXPECT_EQ(cursor_state.shown.load(), 0) << "hidden once the place was chosen";
 }
@@ -228,9 +231,13 @@ TEST(Title, TheDemoPlaysItsScriptAndItsEndBringsTheMenuBack) {
     EXPECT_EQ(not_built_calls("movie_play"), 1);
     ASSERT_TRUE(until(300, walked));
     EXPECT_EQ(g::map_scroll_y.get() + g::map_cursor_y.get(), 80);
-    ASSERT_TRUE(until(300, [] { return not_built_calls("room_run") == 1; }));
+    ASSERT_TRUE(until(300, [] { return rooms_entered() == 1; }));
     EXPECT_GE(play_field(203, "tivor0.rtr"), 0);
-    ASSERT_TRUE(until(1000, menu_up));
+    // The room left once it ticks: the script goes on on the map to its end.
+    ASSERT_TRUE(until(1000, [] {
+        leave_a_ticking_room();
+        return menu_up();
+    }));
     EXPECT_EQ(g::attract_mode.get(), 0);
     EXPECT_EQ(g::menu_selection.get(), menu_demo_entry);
     EXPECT_EQ(g::item_counts.get(21), 0) << "the inventory before the demo";
@@ -245,7 +252,7 @@ TEST(Title, AClickEndsTheDemoOnTheMap) {
     ASSERT_TRUE(until(300, menu_up));
     EXPECT_EQ(g::attract_mode.get(), 0);
     EXPECT_EQ(g::menu_selection.get(), menu_demo_entry);
-    EXPECT_EQ(not_built_calls("room_run"), 0);
+    EXPECT_EQ(g::room_alarm_id.get(), 0) << "no room ran";
 }
 
 // A click right after the demo's cutscene: the menu again, on the demo entry.

@@ -1,0 +1,11 @@
+// The room actors' behaviours. Declared here for the component to come; not_built.cpp holds
+// its stand-ins until it is built.
+#pragma once
+
+#include "runtime/common.h"
+
+// Once a tick: the actors' periodic motion and spawning, then their behaviours.
+void actor_timers_all();
+void actor_behaviour_all();
+// After the hero's death: the actors whose death or drop is due settled.
+void actor_remove_dead(i32 deaths);
