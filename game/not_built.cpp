@@ -5,7 +5,6 @@
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/map.h"
-#include "game/movie.h"
 #include "game/player.h"
 #include "game/room.h"
 #include "game/title.h"
@@ -16,8 +15,6 @@
 namespace {
 
 enum StandIn {
-    movie_bumper_run_,
-    movie_story_play_,
     title_sequence_play_,
     title_loop_,
     title_music_start_,
@@ -32,15 +29,18 @@ enum StandIn {
     map_location_reveal_,
     demo_next_input_,
     demo_idle_next_input_,
+    // What the movies call.
+    room_light_apply_,
     stand_in_count
 };
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "movie_bumper_run", "movie_story_play", "title_sequence_play", "title_loop", "title_music_start",
+    "title_sequence_play", "title_loop", "title_music_start",
     "effect_kinds_init", "player_life_max_compute", "room_light_update", "room_run", "map_show_lines",
     "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
     "demo_next_input", "demo_idle_next_input",
+    "room_light_apply",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -62,12 +62,6 @@ i32 not_built_calls(const char* name) {
         if (std::strcmp(names[s], name) == 0) return calls[s].load();
     return -1;
 }
-
-i32 movie_bumper_run() {
-    count(movie_bumper_run_);
-    return 0;
-}
-void movie_story_play(i32 story) { count(movie_story_play_); }
 
 void title_sequence_play() { count(title_sequence_play_); }
 void title_loop() { count(title_loop_); }
@@ -105,3 +99,5 @@ void demo_idle_next_input(i32* direction, i32* buttons) {
     *direction = 0;
     *buttons = 0;
 }
+
+void room_light_apply() { count(room_light_apply_); }

@@ -5,6 +5,8 @@
 #include "runtime/common.h"
 
 void room_light_update();
+// The room's light level into both plane-B line tables.
+void room_light_apply();
 // The exit code; the stand-in's is -1, the player leaving for the map.
 i32 room_run(i32 room, i32 music, i32 a, i32 b, i32 entry_x, i32 entry_y, i32 scroll_x, i32 scroll_y, i32 reenter,
              i32 previous_room);

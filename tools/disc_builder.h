@@ -77,6 +77,8 @@ std::vector<uint8_t> raw_sectors(const std::vector<Sector>& sectors, uint32_t fi
 bool write_image(const Disc& disc, const std::string& path);
 // The image's bytes (for small images).
 std::vector<uint8_t> image_bytes(const Disc& disc);
+// The image's sector where the named file begins, or -1 when the disc has no such file.
+int64_t file_first_sector(const Disc& disc, const std::string& name);
 
 // ---- The game's program module -----------------------------------------------------------
 

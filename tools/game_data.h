@@ -94,6 +94,35 @@ inline uint32_t music_track_sector(int32_t track) {
 }
 uint32_t narration_sector(const std::string& build, int32_t clip);
 
+// ---- Movies ---------------------------------------------------------------------------------
+
+// A movie frame: 240 run-length lines of plane A, line y all in movie_frame_colour (seed, y).
+std::vector<uint8_t> movie_frame(uint32_t seed);
+int movie_frame_colour(uint32_t seed, int line); // 1..127
+// A record of a movie: each frame on channel 1 in seven data sectors, then a sector of sound
+// on channel 0; the last sector ends the record (a record of no frames is that one sector).
+struct MovieRecord {
+    std::vector<std::vector<uint8_t>> frames;
+};
+// A movie's records one after another from sector (number - 1) * 1500 of the movie file: a
+// cutscene, or a story (51 the opening, 55 the ending).
+struct Movie {
+    int32_t number;
+    std::vector<MovieRecord> records;
+};
+// A record of frames movie_frame (first), movie_frame (first + 1), ...
+MovieRecord movie_record(uint32_t first, uint32_t frames);
+// The sector of each story page in its still, and the still: page k (0..14) a run-length
+// plane-B picture (one colour, 10 + k) at sector 3 k of sectors data sectors on channel 1.
+inline uint32_t story_page_sector(int page) { return static_cast<uint32_t>(3 * page); }
+Part story_still(uint32_t sectors, uint32_t seed);
+
+// A tiny intro movie "bumper.rtf": its parameter block (128 colours, one frame of one
+// sector), the frame (every line colour bumper_frame_colour) and a sector of sound.
+constexpr int bumper_frame_colour = 9;
+uint32_t bumper_colour(int index); // 0xRRGGBB
+std::vector<Sector> bumper_movie();
+
 struct GameData {
     std::string build = "nl";
     std::string main_names[3] = {"tivor0.rtr", "tivor1.rtr", "tivor2.rtr"};
@@ -111,6 +140,9 @@ struct GameData {
     std::string music_name = "music.rtf";
     std::vector<std::pair<int32_t, uint32_t>> music_tracks; // track, sectors
     std::vector<std::pair<int32_t, uint32_t>> narration;    // clip, sectors
+    // The movie file's movies; the intro movie's sectors (none: no "bumper.rtf").
+    std::vector<Movie> movies;
+    std::vector<Sector> bumper;
     // Every file under the empty name, the name the program takes for each while the names
     // have no known place (they read as zeros): the main data file and the movie file then
     // are one file, which the shipped program finds. The faults below are not made then.
@@ -202,12 +234,18 @@ std::vector<uint16_t> cursor_rows();
 // cursor pattern.
 void set_display_globals(GameData& game);
 
+// The movies' globals of the game's data: the cutscenes' colours, both stories' pages and
+// colours, the data module's name.
+void set_movie_globals(GameData& game);
+
 // A small whole game for trying by hand and for tests that need no particular content: a
 // map screen with its palette, base data with both palettes, the interface data with the
 // test font and an empty script block, a sound-effect bank of six one-sector effects, room 0
 // (where map entry 0 leads), the movie file's pictures, each other channel a pattern of a few
 // sectors, the display's globals; music track 0 of 40 sectors, narration clip 26 of 4 sectors
-// and the sound tables (effect n is node n % 6; channel k's mask 1 << k).
+// and the sound tables (effect n is node n % 6; channel k's mask 1 << k); cutscenes 1, 25 and
+// 50 of three frames, the opening story of 16 records and the ending of 13 of two frames each
+// with their stills, and the movies' globals.
 GameData sample_game(const std::string& build);
 
 } // namespace fixture
