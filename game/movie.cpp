@@ -258,35 +258,34 @@ void movie_story_play(i32 which) {
     bool shown = false, on_map = false, skipped = false;
     // A play that ends before its records (a movie file that ends inside them) ends the loop.
     while (records_left() > 0 && !g::play_abort.get() && play_path_active(movie_path())) {
+        if (ring_full_taken()) {
+            frame_show(&ring);
+            if (!shown) {
+                screen_plane_level_set(res(res_lines_a0), 0, full_level);
+                screen_plane_level_set(res(res_lines_b0), 1, full_level);
+            }
+            shown = true;
+            if (page_state == 1) {
+                page_state = 2;
+            } else if (page_state == 2) {
+                page_state = 0;
+                if (page < last_page) {
+                    screen_b_show_address(page_offset(pages, ++page));
+                } else if (opening && !on_map) {
+                    plane_b_plain_lines();
+                    story_map_show();
+                    on_map = true;
+                }
+            }
+        } else if (movie_skip_check()) {
+            skipped = true;
+            g::story_skipped.set(1);
+            break;
+        }
+        // A frame seen with the record end came before it: the end follows the record's frames.
         if (g::play_done.get()) {
             g::play_done.set(0);
             page_state = 1;
-        }
-        if (!ring_full_taken()) {
-            if (movie_skip_check()) {
-                skipped = true;
-                g::story_skipped.set(1);
-                break;
-            }
-            continue;
-        }
-        frame_show(&ring);
-        if (!shown) {
-            screen_plane_level_set(res(res_lines_a0), 0, full_level);
-            screen_plane_level_set(res(res_lines_b0), 1, full_level);
-        }
-        shown = true;
-        if (page_state == 1) {
-            page_state = 2;
-        } else if (page_state == 2) {
-            page_state = 0;
-            if (page < last_page) {
-                screen_b_show_address(page_offset(pages, ++page));
-            } else if (opening && !on_map) {
-                plane_b_plain_lines();
-                story_map_show();
-                on_map = true;
-            }
         }
     }
     if (!skipped && !g::play_abort.get() && records_left() > 0) {

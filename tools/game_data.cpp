@@ -75,9 +75,8 @@ std::vector<std::pair<uint32_t, Sector>> movie_sectors(const Movie& movie) {
                                                                           bytes.begin() + at + data_bytes)));
             sectors.push_back(sector(0, audio | form2, adpcm_coding, effect_sector(200 + movie.number, sound++)));
         }
-        if (record.frames.empty())
-            sectors.push_back(sector(0, audio | form2, adpcm_coding, effect_sector(200 + movie.number, sound++)));
-        sectors.back().submode |= end_of_record;
+        sectors.push_back(sector(0, audio | form2 | end_of_record, adpcm_coding,
+                                 effect_sector(200 + movie.number, sound++)));
     }
     std::vector<std::pair<uint32_t, Sector>> placed;
     for (uint32_t i = 0; i < sectors.size(); i++) placed.emplace_back(still_sector(movie.number) + i, sectors[i]);
@@ -332,7 +331,7 @@ Disc game_disc(const GameData& game) {
         if (has(game.overflowing_copies, k)) copy[1].record = one_part(overflowing);
         disc.files.push_back(record_file(game.main_names[k], copy, game.main_directory_bytes, clips));
     }
-    disc.files.push_back(record_file(game.movie_name, movie, 0, movie_placed));
+    disc.files.push_back(record_file(game.movie_name, movie, game.movie_directory_bytes, movie_placed));
     std::vector<std::pair<uint32_t, Sector>> music;
     for (const auto& [track, sectors] : game.music_tracks) {
         std::vector<uint8_t> bytes = sound_of(sectors, [track](uint32_t k) { return music_sector(track, k); });

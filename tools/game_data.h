@@ -100,7 +100,8 @@ uint32_t narration_sector(const std::string& build, int32_t clip);
 std::vector<uint8_t> movie_frame(uint32_t seed);
 int movie_frame_colour(uint32_t seed, int line); // 1..127
 // A record of a movie: each frame on channel 1 in seven data sectors, then a sector of sound
-// on channel 0; the last sector ends the record (a record of no frames is that one sector).
+// on channel 0; one more sector of sound ends the record, two sectors after the last frame,
+// so that a pump (at most two sectors) never brings the two together.
 struct MovieRecord {
     std::vector<std::vector<uint8_t>> frames;
 };
@@ -153,6 +154,7 @@ struct GameData {
     std::vector<int> overflowing_copies; // copies whose base data's channel 4 runs to 256 sectors,
                                          // more than any list takes
     uint32_t main_directory_bytes = 0;   // not 0: the main data files' directory size
+    uint32_t movie_directory_bytes = 0;  // not 0: the movie file's directory size
     uint32_t image_sectors = 0;          // not 0: the image ends after that many sectors
 };
 
