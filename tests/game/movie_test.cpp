@@ -14,12 +14,8 @@
 #include "game/not_built.h"
 #include "game/pad.h"
 #include "game/screen.h"
-#include "game/snd.h"
-#include "game/snd_engine.h"
 #include "runtime/additions/bumper_player.h"
-#include "runtime/disc/paths.h"
 #include "runtime/disc/play.h"
-#include "runtime/system/os_services.h"
 #include "runtime/system/signals.h"
 #include "runtime/video/frame.h"
 #include "runtime/video/video_compose.h"
@@ -120,14 +116,7 @@ std::function<void()> action;
 std::atomic<bool> action_done;
 
 void movie_body() {
-    os_set_intercept(main_signal_intercept);
-    char* audio = device_name_by_type(2, 0);
-    res_set(res_audio_path, path_open(audio, 2));
-    lib_free(audio);
-    screen_open_and_create();
-    screen_setup_chains();
-    load_open_files();
-    snd_engine_start();
+    game_runner_start_up();
     load_base_data();
     pad_pointer_setup();
     const u32* words = from_game_addr<const u32>(g::palette_words.get());
