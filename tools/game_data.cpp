@@ -541,6 +541,7 @@ GameData sample_game(const std::string& build) {
         game.movies.push_back(story);
     }
     set_movie_globals(game);
+    set_global_text(game, "continue_prompt_text", "Continue?");
     set_display_globals(game);
     game.full_picture = {video_stream(1, 2, 43), data_stream(1, data_bytes, 44)};
     game.tall_full_picture = {video_stream(1, 2, 45), data_stream(1, data_bytes, 46)};

@@ -247,7 +247,7 @@ void set_movie_globals(GameData& game);
 // sectors, the display's globals; music track 0 of 40 sectors, narration clip 26 of 4 sectors
 // and the sound tables (effect n is node n % 6; channel k's mask 1 << k); cutscenes 1, 25 and
 // 50 of three frames, the opening story of 16 records and the ending of 13 of two frames each
-// with their stills, and the movies' globals.
+// with their stills, the movies' globals and the continue screen's prompt (in the module).
 GameData sample_game(const std::string& build);
 
 } // namespace fixture
