@@ -214,6 +214,34 @@ std::vector<uint8_t> raw_sectors(const std::vector<Sector>& sectors, uint32_t fi
     return bytes;
 }
 
+std::vector<uint8_t> parameter_block(const std::vector<ParameterEntry>& entries, size_t size, uint32_t count) {
+    std::vector<uint8_t> b(size, 0);
+    const uint8_t magic[] = {0xBA, 0xBE, 0xFA, 0xCE};
+    std::copy(magic, magic + 4, b.begin());
+    put_be32(b.data() + 4, count == 0xFFFFFFFF ? static_cast<uint32_t>(entries.size()) : count);
+    size_t names = 16 + 10 * entries.size();
+    for (size_t e = 0; e < entries.size(); e++) {
+        uint32_t at = entries[e].name_offset;
+        if (at == 0) {
+            at = static_cast<uint32_t>(names);
+            names += entries[e].name.size() + 1;
+        }
+        put_be32(b.data() + 16 + 10 * e, at);
+        put_be32(b.data() + 16 + 10 * e + 4, entries[e].value);
+        for (size_t i = 0; i < entries[e].name.size() && at + i < size; i++) b[at + i] = entries[e].name[i];
+    }
+    return b;
+}
+
+std::vector<uint8_t> sprite_bank(uint8_t seed, const std::vector<uint32_t>& offsets) {
+    std::vector<uint8_t> bank(24576);
+    for (size_t i = 0; i < bank.size(); i++) bank[i] = static_cast<uint8_t>(i * seed % 253 + 1);
+    std::memcpy(bank.data(), "PAC0", 4);
+    put_be32(bank.data() + 8, 108);
+    for (int i = 0; i < 24; i++) put_be32(bank.data() + 12 + 4 * i, offsets[i]);
+    return bank;
+}
+
 bool write_image(const Disc& disc, const std::string& path) {
     uint64_t size;
     std::vector<Placed> sectors = layout(disc, &size);

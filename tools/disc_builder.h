@@ -71,6 +71,23 @@ Sector audio_sector(uint8_t channel, uint8_t coding, const std::vector<uint8_t>&
 // The raw 2352-byte sectors of a run of sectors numbered from first, as an image holds them.
 std::vector<uint8_t> raw_sectors(const std::vector<Sector>& sectors, uint32_t first);
 
+// ---- The intro movie and the companion disc ------------------------------------------------
+
+struct ParameterEntry {
+    std::string name;
+    uint32_t value;
+    uint32_t name_offset = 0; // 0: placed after the entries
+};
+
+// A movie's parameter block of size bytes with the entries (count: the entry count it
+// claims, all of them by default) and their names.
+std::vector<uint8_t> parameter_block(const std::vector<ParameterEntry>& entries, size_t size = 2048,
+                                     uint32_t count = 0xFFFFFFFF);
+
+// A companion disc's sprite bank of 24576 bytes: "PAC0", the picture offset 108, the 24 frame
+// offsets, then bytes that follow from seed.
+std::vector<uint8_t> sprite_bank(uint8_t seed, const std::vector<uint32_t>& offsets);
+
 // ---- Images -------------------------------------------------------------------------------------
 
 // Writes the image; files placed far into it leave holes, so large images cost no disk.

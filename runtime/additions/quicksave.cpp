@@ -396,18 +396,27 @@ bool header_fits(const u8* file, size_t size) {
     return true;
 }
 
+// With the game held still: the checks after the header, then the file into the game.
+// False, with the message shown, when the file is refused; nothing has changed then.
+bool replace_game(const u8* file, size_t size) {
+    PlatformContext context;
+    if (!snapshot_whole(file, size, &context)) {
+        present_show_message("The quick save is damaged.");
+        return false;
+    }
+    restore_snapshot(file, size, context);
+    return true;
+}
+
 void load_snapshot(PlatformThread* thread, i32 slot, const u8* file, size_t size) {
     if (!park_for_snapshot(thread)) {
         present_show_message("Can't load right now");
         return;
     }
-    PlatformContext context;
-    if (!snapshot_whole(file, size, &context)) {
+    if (!replace_game(file, size)) {
         quicksave_release_game();
-        present_show_message("The quick save is damaged.");
         return;
     }
-    restore_snapshot(file, size, context);
     // The runtime's own state follows the restored one.
     audio_reset_after_load();
     play_clear_audio();
@@ -431,6 +440,8 @@ void quicksave_save(PlatformThread* thread, i32 slot) {
     else
         present_show_message("Couldn't write the save");
 }
+
+bool quicksave_read_file(const u8* file, size_t size) { return header_fits(file, size) && replace_game(file, size); }
 
 void quicksave_load(PlatformThread* thread, i32 slot) {
     FILE* stream = fopen(slot_path(slot).text, "rbe");

@@ -26,6 +26,13 @@ void quicksave_register_runtime_regions();
 void quicksave_save(PlatformThread* thread, i32 slot);
 void quicksave_load(PlatformThread* thread, i32 slot);
 
+// The reader of a slot file's bytes, with the game held still (parked, or not started):
+// every check of the file in its order, then, when all pass, the snapshot into the globals,
+// the regions and the game memory, and parked_context the game thread's to resume. False,
+// with the refusal shown, when the file is refused: nothing of the game has changed then.
+// quicksave_load reads a slot the same way, parking the game after the header's checks.
+bool quicksave_read_file(const u8* file, size_t size);
+
 // The text the settings menu and the slot keys show for the current slot:
 // "%d, saved %d %s %02d:%02d" or "%d, empty". Overwritten by the next call.
 const char* quicksave_slot_text();

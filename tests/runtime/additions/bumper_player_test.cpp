@@ -20,37 +20,8 @@ namespace {
 
 using fixture::Sector;
 
-// ---- A parameter block --------------------------------------------------------------------
-
-struct Entry {
-    std::string name;
-    uint32_t value;
-    uint32_t name_offset = 0; // 0: placed after the entries
-};
-
-// A block of size bytes with the entries and their names; extra bytes go at their offsets.
-std::vector<uint8_t> parameter_block(const std::vector<Entry>& entries, size_t size = 2048,
-                                     uint32_t count = 0xFFFFFFFF) {
-    std::vector<uint8_t> b(size, 0);
-    const uint8_t magic[] = {0xBA, 0xBE, 0xFA, 0xCE};
-    std::copy(magic, magic + 4, b.begin());
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-    };
-    put32(4, count == 0xFFFFFFFF ? static_cast<uint32_t>(entries.size()) : count);
-    size_t names = 16 + 10 * entries.size();
-    for (size_t e = 0; e < entries.size(); e++) {
-        uint32_t at = entries[e].name_offset;
-        if (at == 0) {
-            at = static_cast<uint32_t>(names);
-            names += entries[e].name.size() + 1;
-        }
-        put32(16 + 10 * e, at);
-        put32(16 + 10 * e + 4, entries[e].value);
-        for (size_t i = 0; i < entries[e].name.size() && at + i < size; i++) b[at + i] = entries[e].name[i];
-    }
-    return b;
-}
+using fixture::parameter_block;
+using Entry = fixture::ParameterEntry;
 
 void put_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));

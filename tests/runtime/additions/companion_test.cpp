@@ -34,15 +34,7 @@ void put_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-// A sprite bank: "PAC0", the picture offset 108, 24 frame offsets, then bytes of its own.
-std::vector<uint8_t> sprite_bank(uint8_t seed, const std::vector<uint32_t>& offsets) {
-    std::vector<uint8_t> bank(sprite_bank_bytes);
-    for (size_t i = 0; i < bank.size(); i++) bank[i] = static_cast<uint8_t>(i * seed % 253 + 1);
-    std::memcpy(bank.data(), "PAC0", 4);
-    put_be32(bank, 8, 108);
-    for (int i = 0; i < 24; i++) put_be32(bank, 12 + 4 * i, offsets[i]);
-    return bank;
-}
+using fixture::sprite_bank;
 
 std::vector<uint32_t> offsets_every(uint32_t step, uint32_t first = 0) {
     std::vector<uint32_t> o;
