@@ -306,8 +306,9 @@ Disc game_disc(const GameData& game) {
     }
     if (!game.bumper.empty()) disc.files.push_back(realtime_file("bumper.rtf", game.bumper));
     std::vector<std::pair<uint32_t, Sector>> clips;
-    for (const auto& [clip, sectors] : game.narration) {
-        std::vector<uint8_t> bytes = sound_of(sectors, [clip](uint32_t k) { return effect_sector(100 + clip, k); });
+    for (const auto& entry : game.narration) {
+        int32_t clip = entry.first;
+        std::vector<uint8_t> bytes = sound_of(entry.second, [clip](uint32_t k) { return effect_sector(100 + clip, k); });
         std::vector<std::pair<uint32_t, Sector>> placed =
             spread_sound(narration_sector(game.build, clip), 16, static_cast<uint8_t>(clip & 15), bytes);
         clips.insert(clips.end(), placed.begin(), placed.end());
@@ -333,8 +334,9 @@ Disc game_disc(const GameData& game) {
     }
     disc.files.push_back(record_file(game.movie_name, movie, game.movie_directory_bytes, movie_placed));
     std::vector<std::pair<uint32_t, Sector>> music;
-    for (const auto& [track, sectors] : game.music_tracks) {
-        std::vector<uint8_t> bytes = sound_of(sectors, [track](uint32_t k) { return music_sector(track, k); });
+    for (const auto& entry : game.music_tracks) {
+        int32_t track = entry.first;
+        std::vector<uint8_t> bytes = sound_of(entry.second, [track](uint32_t k) { return music_sector(track, k); });
         std::vector<std::pair<uint32_t, Sector>> placed =
             spread_sound(music_track_sector(track), 8, static_cast<uint8_t>(track % 8), bytes);
         music.insert(music.end(), placed.begin(), placed.end());
