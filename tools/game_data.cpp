@@ -230,7 +230,8 @@ std::vector<Sector> bumper_movie() {
     const uint8_t magic[] = {0xBA, 0xBE, 0xFA, 0xCE};
     std::copy(magic, magic + 4, block.begin());
     const uint32_t colours = 128, sizes = colours + 4 * 128;
-    const std::pair<std::string, uint32_t> entries[] = {{"cluts", colours}, {"frame_sizes", sizes}, {"offset", sizes + 4}};
+    const std::pair<std::string, uint32_t> entries[] = {
+        {"cluts", colours}, {"frame_sizes", sizes}, {"offset", sizes + 4}};
     put32(4, 3);
     uint32_t name = 64;
     for (size_t e = 0; e < 3; e++) {
@@ -469,8 +470,10 @@ void set_movie_globals(GameData& game) {
     // Each colour load's index and colour differ with the set.
     auto colour_words = [](uint32_t set, int count) {
         std::vector<uint32_t> words;
-        for (int i = 0; i < count; i++)
-            words.push_back(colour_load_word(i % 64, (set * 0x3F1F07u + static_cast<uint32_t>(i) * 0x020406u) & 0xFFFFFF));
+        for (int i = 0; i < count; i++) {
+            uint32_t rgb = (set * 0x3F1F07u + static_cast<uint32_t>(i) * 0x020406u) & 0xFFFFFF;
+            words.push_back(colour_load_word(i % 64, rgb));
+        }
         return be_words(words);
     };
     set_global(game, "movie_colour_words", colour_words(1, 128));
@@ -539,7 +542,8 @@ GameData sample_game(const std::string& build) {
     for (int32_t n : {1, 25, 50}) game.movies.push_back({n, {movie_record(static_cast<uint32_t>(n) * 10, 3)}});
     for (auto [n, records] : {std::pair{51, 16}, std::pair{55, 13}}) {
         Movie story = {n, {}};
-        for (int r = 0; r < records; r++) story.records.push_back(movie_record(static_cast<uint32_t>(n * 100 + 2 * r), 2));
+        for (int r = 0; r < records; r++)
+            story.records.push_back(movie_record(static_cast<uint32_t>(n * 100 + 2 * r), 2));
         game.movies.push_back(story);
     }
     set_movie_globals(game);
