@@ -29,13 +29,9 @@ constexpr u32 sprite_bank_header = 12 + 4 * frames_per_actor; // id, two sizes, 
 constexpr u32 room_bank_pictures = 156;
 constexpr i32 sprite_bank_table_entries = 4, sprite_bank_ids = 8;
 
-// Channel c of a channel array takes list k, which fills buffer: as a rule up to 255
-// sectors with the load-full signal, the capacity cut to what fits in the buffer's block.
+// As a rule up to 255 sectors with the load-full signal.
 void route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32 wanted, bool full_signal) {
-    u8* list = load_list(k);
-    store_u32(from_game_addr<u8>(array) + 4 * channel, to_game_addr(list));
-    load_play_list_fill(list, 0, 0, 0, full_signal ? signal_load_full : 0, 0, buffer,
-                        load_capacity(buffer, sector_bytes, wanted), load_info_record_init(k), 0);
+    load_route(array, channel, k, buffer, sector_bytes, wanted, full_signal ? signal_load_full : 0);
 }
 
 u32 res_addr(i32 entry) { return static_cast<u32>(res(entry)); }
@@ -165,22 +161,6 @@ void sfx_nodes_setup() {
 }
 
 } // namespace
-
-i32 load_capacity(u32 buffer, i32 sector_bytes, i32 wanted) {
-    static const struct {
-        i32 entry;
-        u32 size;
-    } blocks[] = {{res_plane_a_block, plane_a_block_size}, {res_plane_b_block, plane_b_block_size},
-                  {res_work_block, work_block_size}};
-    for (const auto& b : blocks) {
-        u32 start = res_addr(b.entry);
-        if (!start || !inside(buffer, 1, start, b.size)) continue;
-        i32 fit = static_cast<i32>((start + b.size - buffer) / static_cast<u32>(sector_bytes));
-        return std::min(fit, wanted);
-    }
-    log_printf("load: buffer %08x lies in none of the blocks\n", buffer);
-    return 0;
-}
 
 void load_open_files() {
     char name[65];

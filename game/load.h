@@ -25,9 +25,6 @@ i32 load_retry_next_copy();
 void load_error_notice();
 void load_error_box_draw(u32 picture_offset);
 
-// The whole sectors of sector_bytes that fit from buffer to the end of the block it lies
-// in (plane A, plane B or work block), at most wanted; 0 outside them.
-i32 load_capacity(u32 buffer, i32 sector_bytes, i32 wanted);
 // A room's switch at its trigger, prepared by load_room: the lists move to their second-part
 // buffers and the colour-cycle values and the palette are kept before the second part can
 // overwrite them. Stores only: the signal routine makes it, or load_room when no trigger

@@ -2,6 +2,9 @@
 
 #include "game/main_memory.h"
 #include "runtime/disc/play.h"
+#include "runtime/system/log.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -79,3 +82,26 @@ u32 load_info_record_init(i32 i) {
 void load_clear_data_channels() { clear_channels(load_data_channels(), 32); }
 void load_clear_video_channels() { clear_channels(load_video_channels(), 32); }
 void load_clear_audio_channels() { clear_channels(load_audio_channels(), 16); }
+
+i32 load_capacity(u32 buffer, i32 sector_bytes, i32 wanted) {
+    static const struct {
+        i32 entry;
+        u32 size;
+    } blocks[] = {{res_plane_a_block, plane_a_block_size}, {res_plane_b_block, plane_b_block_size},
+                  {res_work_block, work_block_size}};
+    for (const auto& b : blocks) {
+        u32 start = static_cast<u32>(res(b.entry));
+        if (!start || buffer < start || buffer - start >= b.size) continue;
+        i32 fit = static_cast<i32>((start + b.size - buffer) / static_cast<u32>(sector_bytes));
+        return std::min(fit, wanted);
+    }
+    log_printf("load: buffer %08x lies in none of the blocks\n", buffer);
+    return 0;
+}
+
+void load_route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32 wanted, i16 signal) {
+    u8* list = load_list(k);
+    store_u32(from_game_addr<u8>(array) + 4 * channel, to_game_addr(list));
+    load_play_list_fill(list, 0, 0, 0, signal, 0, buffer, load_capacity(buffer, sector_bytes, wanted),
+                        load_info_record_init(k), 0);
+}

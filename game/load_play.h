@@ -35,3 +35,9 @@ void load_clear_video_channels();
 void load_clear_audio_channels();
 // List k of the six.
 u8* load_list(i32 k);
+// The whole sectors of sector_bytes that fit from buffer to the end of the block it lies
+// in (plane A, plane B or work block), at most wanted; 0 outside them.
+i32 load_capacity(u32 buffer, i32 sector_bytes, i32 wanted);
+// Channel c of a channel array takes list k, which fills buffer with up to wanted sectors,
+// cut to what fits in the buffer's block, and sends signal (0 none) when full.
+void load_route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32 wanted, i16 signal);

@@ -4,6 +4,7 @@
 #include "game/main.h"
 #include "game/main_memory.h"
 #include "game/map.h"
+#include "game/map_loop.h"
 #include "game/room.h"
 #include "game/screen.h"
 #include "game/snd.h"

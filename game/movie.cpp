@@ -278,8 +278,9 @@ void movie_story_play(i32 which) {
                 }
             }
         } else if (movie_skip_check()) {
+            // The title loop reads it: the idle intro ends with a story skipped.
             skipped = true;
-            g::story_skipped.set(1);
+            g::idle_intro_end.set(1);
             break;
         }
         // A frame seen with the record end came before it: the end follows the record's frames.

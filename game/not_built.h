@@ -10,5 +10,3 @@
 void not_built_log();
 // How often the named stand-in was called; -1 for a name that is none.
 i32 not_built_calls(const char* name);
-// The events map_location_reveal's stand-in was given: bit e for event e (0..31).
-u32 not_built_revealed_events();

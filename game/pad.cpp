@@ -1,7 +1,6 @@
 #include "game/pad.h"
 
 #include "game/demo.h"
-#include "game/main.h"
 #include "game/main_memory.h"
 #include "game/snd.h"
 #include "runtime/input/controls.h"
@@ -14,16 +13,7 @@ constexpr i32 centre_x = 192, centre_y = 120;
 
 i32 video() { return res(res_video_path); }
 
-// The pointer's outputs are game globals: the runtime writes no game stack. Resource entry
-// 0 keeps the two buttons only.
-i32 read_into(u8* x, u8* y) {
-    pointer_read(video(), g::resource_table.bytes(res_pad_buttons), x, y);
-    i32 buttons = res(res_pad_buttons) & 3;
-    res_set(res_pad_buttons, buttons);
-    return buttons;
-}
-
-i32 read_buttons() { return read_into(nullptr, nullptr); }
+i32 read_buttons() { return pad_pointer_read(nullptr, nullptr); }
 
 // The recentring box, in frame pixels; on the pointer's own units it is x >= 730 or below
 // 40, y above 441 or below 40, the same box.
@@ -52,7 +42,7 @@ bool music_ended() { return g::play_done.get() && !g::attract_mode.get(); }
 } // namespace
 
 i32 pad_read_pointer() {
-    i32 buttons = read_into(g::pad_x.bytes(), g::pad_y.bytes());
+    i32 buttons = pad_pointer_read(g::pad_x.bytes(), g::pad_y.bytes());
     g::pad_x.set(g::pad_x.get() >> 1);
     g::pad_y.set(g::pad_y.get() >> 1);
     return buttons;
@@ -94,20 +84,6 @@ void pad_wait_release_read() {
 i32 pad_wait_release() {
     while (read_buttons())
         if (music_ended()) snd_music_restart();
-    return 0;
-}
-
-i32 pad_button_pressed() {
-    if (!read_buttons()) return 0;
-    while (read_buttons()) continue;
-    return 1;
-}
-
-i32 pad_wait_press_frames(i32 n) {
-    for (i32 i = 0; i < n; i++) {
-        main_wait_field();
-        if (pad_button_pressed()) return 1;
-    }
     return 0;
 }
 

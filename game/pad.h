@@ -4,6 +4,7 @@
 // cursor's set-up. In the attract demo and the idle intro the demo scripts give the input.
 #pragma once
 
+#include "game/pad_buttons.h"
 #include "runtime/common.h"
 #include "versions/game_records.h"
 
@@ -22,10 +23,6 @@ void pad_recentre();
 void pad_wait_release_read();
 // Reads until both buttons are up, restarting the music that ended meanwhile; 0.
 i32 pad_wait_release();
-// 1 when a button is down at this read (once it is up again), else 0 at once.
-i32 pad_button_pressed();
-// 1 once a button is pressed after one of the next n fields, else 0.
-i32 pad_wait_press_frames(i32 n);
 // The hero's facing latch, once a tick after the read.
 void pad_direction_latch(InputRecord* input);
 void pad_pointer_setup();

@@ -24,12 +24,14 @@ void snd_stop_streams() {
 
 void snd_volume_mono(i32 level) {
     g::snd_volume_level.set(static_cast<u8>(level));
+    g::snd_volume_stereo_form.set(0);
     u32 a = level <= 254 ? static_cast<u32>(level) / 10 : 255;
     audio_mix_set_attenuation(res(res_audio_path), a * 0x01010101u);
 }
 
 void snd_volume_stereo(i32 level) {
     g::snd_volume_level.set(static_cast<u8>(level));
+    g::snd_volume_stereo_form.set(1);
     u32 a = level <= 254 ? static_cast<u32>(level) / 12 : 255;
     audio_mix_set_attenuation(res(res_audio_path), 0xFF00FF00u | a << 16 | a);
 }

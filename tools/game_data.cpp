@@ -300,6 +300,12 @@ Disc game_disc(const GameData& game) {
     std::vector<PlacedRecord> movie = {{full_picture_sector, one_part(game.full_picture)},
                                        {tall_full_picture_sector, one_part(game.tall_full_picture)}};
     for (const auto& [record, part] : game.stills) movie.push_back({still_sector(record), one_part(part)});
+    if (!game.title_sequence.parts.empty()) movie.push_back({title_sequence_sector, game.title_sequence});
+    uint32_t scroll_at = quit_scroll_sector;
+    for (const Part& part : game.quit_scroll) {
+        movie.push_back({scroll_at, one_part(part)});
+        scroll_at += record_length(one_part(part));
+    }
     std::vector<std::pair<uint32_t, Sector>> movie_placed;
     for (const Movie& m : game.movies) {
         std::vector<std::pair<uint32_t, Sector>> placed = movie_sectors(m);
@@ -466,6 +472,55 @@ void set_display_globals(GameData& game) {
     set_global(game, "cursor_pattern", cursor);
 }
 
+namespace {
+
+// The sample's map, title, quit scroll, menu music and demo.
+void sample_title_and_demo(GameData& game, const std::vector<uint8_t>& colours) {
+    // The map in diagonal bands of colours 1..40; location k's marker a 32 x 16 block of one
+    // colour of the second bank on a grid, its hotspot 8 pixels around it; location 0 revealed
+    // from the start and at a new game.
+    std::vector<uint8_t> map(map_width * map_height);
+    for (int32_t y = 0; y < map_height; y++)
+        for (int32_t x = 0; x < map_width; x++)
+            map[static_cast<size_t>(y * map_width + x)] = static_cast<uint8_t>(1 + (x / 16 + y / 16) % 40);
+    std::vector<std::vector<uint8_t>> markers;
+    std::vector<MapPlace> places;
+    std::vector<int32_t> pictures;
+    for (int32_t k = 0; k < 15; k++) {
+        markers.push_back(std::vector<uint8_t>(32 * 16, static_cast<uint8_t>(64 + k)));
+        int32_t x = 24 + 136 * (k % 5), y = 40 + 140 * (k / 5);
+        places.push_back({x, y, 32, 16, x - 8, y - 8, 48, 32, k});
+        pictures.push_back(k);
+    }
+    game.map_screen = map_screen(colours, map, markers);
+    set_map_places(game, places, pictures);
+    set_global_values(game, "map_location_revealed_defaults", {1});
+    set_global_values(game, "map_location_revealed", {1});
+
+    std::vector<uint8_t> reversed(colours.rbegin(), colours.rend());
+    game.title_sequence = title_sequence_record(pattern(92160, 51), title_palette_record(colours, reversed),
+                                                {pattern(14336, 52)}, 8);
+    for (uint32_t r = 0; r < 18; r++) {
+        Part part = {Stream{1, Kind::video, pattern(3 * video_bytes, 70 + r)}};
+        if (r == 0) part.push_back(Stream{1, Kind::data, palette_record(colours)});
+        game.quit_scroll.push_back(part);
+    }
+    game.music_tracks.push_back({menu_music_track, 24});
+
+    // The demo: the walk, a move onto location 0 and a click, a few steps in its room, a
+    // narration, the end.
+    game.narration.insert(game.narration.end(), {{3, 4}, {20, 4}});
+    set_global_values(game, "demo_narration_list", {3, 20});
+    std::vector<uint8_t> script =
+        demo_script({script_map_move(15, -1, -1, 0), script_map_move(5, -1, 0, 0), script_map_move(8, 0, 0, 0),
+                     script_map_move(1, 0, 0, 1), script_hold(20, 2, 0), script_command(DemoCommand::wait_narration),
+                     script_hold(10, 0, 0), script_end()});
+    set_global(game, "demo_script", script);
+    set_global_values(game, "demo_script_end", {static_cast<int64_t>(script.size() - 1)});
+}
+
+} // namespace
+
 void set_movie_globals(GameData& game) {
     // Each colour load's index and colour differ with the set.
     auto colour_words = [](uint32_t set, int count) {
@@ -551,7 +606,93 @@ GameData sample_game(const std::string& build) {
     set_display_globals(game);
     game.full_picture = {video_stream(1, 2, 43), data_stream(1, data_bytes, 44)};
     game.tall_full_picture = {video_stream(1, 2, 45), data_stream(1, data_bytes, 46)};
+    sample_title_and_demo(game, map_colours);
     return game;
+}
+
+// ---- The world map, the title and the demo ----------------------------------------------
+
+Part map_screen(const std::vector<uint8_t>& colours, const std::vector<uint8_t>& picture,
+                const std::vector<std::vector<uint8_t>>& markers) {
+    std::vector<uint8_t> marker_block;
+    for (const std::vector<uint8_t>& m : markers) {
+        std::vector<uint8_t> one(m.begin(), m.begin() + std::min<size_t>(m.size(), video_bytes));
+        one.resize(video_bytes, 0);
+        marker_block.insert(marker_block.end(), one.begin(), one.end());
+    }
+    return {Stream{0, Kind::data, palette_record(colours)}, Stream{0, Kind::video, picture},
+            Stream{1, Kind::video, marker_block}};
+}
+
+void set_map_places(GameData& game, const std::vector<MapPlace>& places, const std::vector<int32_t>& pictures) {
+    std::vector<int64_t> values, numbers(pictures.begin(), pictures.end());
+    for (const MapPlace& p : places)
+        values.insert(values.end(), {p.marker_x, p.marker_y, p.marker_w, p.marker_h, p.hotspot_x, p.hotspot_y,
+                                     p.hotspot_w, p.hotspot_h, p.location});
+    set_global_values(game, "map_locations", values);
+    set_global_values(game, "map_marker_pictures", numbers);
+}
+
+std::vector<uint8_t> title_palette_record(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
+    std::vector<uint8_t> record = palette_record(first);
+    std::copy_n(second.begin(), std::min<size_t>(second.size(), 384), record.begin() + 388);
+    return record;
+}
+
+Record title_sequence_record(const std::vector<uint8_t>& picture, const std::vector<uint8_t>& palette,
+                             const std::vector<std::vector<uint8_t>>& frames, uint32_t sound_sectors) {
+    std::vector<uint8_t> movie;
+    for (const std::vector<uint8_t>& frame : frames) {
+        std::vector<uint8_t> one = frame;
+        one.resize(7 * data_bytes, 0);
+        movie.insert(movie.end(), one.begin(), one.end());
+    }
+    Part after = {Stream{1, Kind::data, movie}};
+    auto title_sound = [](uint32_t k) { return music_sector(59, k); };
+    if (sound_sectors) after.push_back(Stream{0, Kind::audio, sound_of(sound_sectors, title_sound)});
+    return Record{{{Stream{0, Kind::video, picture}, Stream{0, Kind::data, palette}}, after}};
+}
+
+namespace {
+
+// Counts of at most 127 ticks a byte: a longer hold takes several.
+ScriptStep held(int32_t ticks, uint8_t input) {
+    ScriptStep step;
+    for (int32_t left = ticks; left > 0; left -= 127) {
+        step.bytes.push_back(static_cast<uint8_t>(std::min(left, 127)));
+        step.bytes.push_back(input);
+    }
+    return step;
+}
+
+uint8_t buttons_bits(int32_t buttons) { return static_cast<uint8_t>((buttons & 7) << 5); }
+
+} // namespace
+
+ScriptStep script_hold(int32_t ticks, int32_t direction, int32_t buttons) {
+    return held(ticks, static_cast<uint8_t>((direction & 0x1F) | buttons_bits(buttons)));
+}
+
+ScriptStep script_map_move(int32_t passes, int32_t dx, int32_t dy, int32_t buttons) {
+    uint8_t bits = static_cast<uint8_t>((dy < 0 ? 8 : dy > 0 ? 4 : 0) | (dx < 0 ? 2 : dx > 0 ? 1 : 0));
+    return held(passes, static_cast<uint8_t>(bits | buttons_bits(buttons)));
+}
+
+ScriptStep script_command(DemoCommand command) { return {{static_cast<uint8_t>(command)}}; }
+ScriptStep script_end() { return {{255}}; }
+
+std::vector<uint8_t> demo_script(const std::vector<ScriptStep>& steps) {
+    std::vector<uint8_t> bytes = {0};
+    for (const ScriptStep& step : steps) bytes.insert(bytes.end(), step.bytes.begin(), step.bytes.end());
+    return bytes;
+}
+
+std::vector<uint8_t> idle_script(const std::vector<IdleStep>& steps) {
+    std::vector<uint8_t> bytes;
+    for (const IdleStep& step : steps)
+        bytes.insert(bytes.end(), static_cast<size_t>(step.reads),
+                     static_cast<uint8_t>((step.direction & 0x1F) | buttons_bits(step.buttons)));
+    return bytes;
 }
 
 } // namespace fixture

@@ -149,6 +149,11 @@ struct GameData {
     // are one file, which the shipped program finds. The faults below are not made then.
     bool unnamed = false;
 
+    // The title, the menu and the demo (see below): the movie file's title sequence (record
+    // 59) and the quit scroll's records from sector 90041 (the demo's cutscene is movie 50).
+    Record title_sequence;
+    std::vector<Part> quit_scroll;
+
     // Faults on demand.
     std::vector<int> missing_copies;     // copies of the main data file left off the disc
     std::vector<int> overflowing_copies; // copies whose base data's channel 4 runs to 256 sectors,
@@ -245,9 +250,74 @@ void set_movie_globals(GameData& game);
 // test font and an empty script block, a sound-effect bank of six one-sector effects, room 0
 // (where map entry 0 leads), the movie file's pictures, each other channel a pattern of a few
 // sectors, the display's globals; music track 0 of 40 sectors, narration clip 26 of 4 sectors
-// and the sound tables (effect n is node n % 6; channel k's mask 1 << k); cutscenes 1, 25 and
-// 50 of three frames, the opening story of 16 records and the ending of 13 of two frames each
-// with their stills, the movies' globals and the continue screen's prompt (in the module).
+// and the sound tables (effect n is node n % 6; channel k's mask 1 << k). The map, in bands of
+// colours 1..40, has 15 locations (location k's 32 x 16 marker of colour 64 + k at
+// (24 + 136 (k % 5), 40 + 140 (k / 5)), its hotspot 8 pixels around it, location index k;
+// location 0 revealed), the movie file the title sequence with one picture, an 18-record quit
+// scroll, cutscenes 1, 25 and 50 of three frames, the opening story of 16 records and the
+// ending of 13 of two frames each with their stills, the music file the menu music (24
+// sectors), the demo a script onto location 0 with narration clips 3 and 20, the movies'
+// globals and the continue screen's prompt (in the module).
 GameData sample_game(const std::string& build);
+
+// ---- The world map, the title and the demo ----------------------------------------------
+
+// The map screen at sector 0 of the main data file: the palette record (data channel 0), the
+// 704 x 440 map picture (video channel 0) and the marker pictures, one video sector each
+// (video channel 1): marker picture k lies at k * 2324 bytes of the marker block.
+constexpr int32_t map_width = 704, map_height = 440;
+Part map_screen(const std::vector<uint8_t>& colours, const std::vector<uint8_t>& picture,
+                const std::vector<std::vector<uint8_t>>& markers);
+// A location of the map (map_locations): its marker's and its hotspot's rectangles and the
+// location index the map returns for it.
+struct MapPlace {
+    int32_t marker_x, marker_y, marker_w, marker_h;
+    int32_t hotspot_x, hotspot_y, hotspot_w, hotspot_h;
+    int32_t location;
+};
+// The 15 locations and their marker pictures' numbers (missing ones all zeros).
+void set_map_places(GameData& game, const std::vector<MapPlace>& places, const std::vector<int32_t>& pictures);
+
+// The title sequence's palette record: the title picture's colours from byte 4, the title
+// movie's (plane A's) from byte 388.
+std::vector<uint8_t> title_palette_record(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second);
+// The title sequence, record 59: up to its trigger the plane-B picture (video channel 0)
+// and its palette record (data channel 0); then the title movie's pictures of 14336 bytes
+// (data channel 1) and its sound (audio channel 0, sectors of music_sector's tone).
+Record title_sequence_record(const std::vector<uint8_t>& picture, const std::vector<uint8_t>& palette,
+                             const std::vector<std::vector<uint8_t>>& frames, uint32_t sound_sectors);
+constexpr uint32_t title_sequence_sector = 87000, quit_scroll_sector = 90041;
+constexpr int32_t menu_music_track = 80; // sector 90000 of the music file, channel 0
+
+// Recorded input for the demo's scripts, from readable steps. A room step holds a direction
+// code (0 none, 1 up-right clockwise to 8 up) and buttons (bit 0 button 1, bit 1 button 2)
+// for ticks ticks; a map step moves the pointer reading one unit a pass by dx and dy (-1, 0
+// or 1) with the buttons, for passes passes. (The game reads a move right as one down on the
+// pass that reads the step and as one right on each pass after.)
+enum class DemoCommand : uint8_t {
+    wait_narration = 0x80, // until the narration has ended, then the next may play
+    wait_hold = 0x81,      // until it has ended; the next waits for narration_go
+    narration_go = 0x82,
+    shield = 0x83,         // item 25 and the hero unhurt
+    turn = 0x84,           // the hero faces the other way
+    short_of_money = 0x85, // the box
+    wake_guard = 0x86,     // the room's eighth actor record behaves as kind 2
+    nothing = 0x87,        // a tick without input
+};
+struct ScriptStep {
+    std::vector<uint8_t> bytes;
+};
+ScriptStep script_hold(int32_t ticks, int32_t direction, int32_t buttons);
+ScriptStep script_map_move(int32_t passes, int32_t dx, int32_t dy, int32_t buttons);
+ScriptStep script_command(DemoCommand command);
+ScriptStep script_end();
+// The demo script: the start marker, which the map walk passes, then the steps.
+std::vector<uint8_t> demo_script(const std::vector<ScriptStep>& steps);
+// The idle script: one byte for each read of the menu, reads times the step's input (a
+// direction code and buttons).
+struct IdleStep {
+    int32_t reads, direction, buttons;
+};
+std::vector<uint8_t> idle_script(const std::vector<IdleStep>& steps);
 
 } // namespace fixture

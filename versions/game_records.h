@@ -84,6 +84,16 @@ static_assert(sizeof(PlayInfoRecord) == 30);
 #define LIST_TARGET_FIELDS(F, A) F(u32, buffer) F(i32, capacity)
 GAME_RECORD(ListTarget, LIST_TARGET_FIELDS)
 
+// ---- World map ----------------------------------------------------------------------------
+
+// A location of the world map: its marker's rectangle and the hotspot that selects it, in
+// map-picture pixels, and the value the map returns for it.
+#define MAP_LOCATION_FIELDS(F, A)                                                                   \
+    F(u16, marker_x) F(u16, marker_y) F(u16, marker_w) F(u16, marker_h) F(u16, hotspot_x)          \
+    F(u16, hotspot_y) F(u16, hotspot_w) F(u16, hotspot_h) F(i16, location)
+GAME_RECORD(MapLocation, MAP_LOCATION_FIELDS)
+static_assert(sizeof(MapLocation) == 18);
+
 // ---- Terrain ------------------------------------------------------------------------------
 
 // What one terrain cell is to the hero or an actor: after a probe exactly the fields that

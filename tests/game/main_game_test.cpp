@@ -1,5 +1,6 @@
 // The game's main routine with the stand-ins of the components not built yet: its loads in
-// order, round after round of map and room, its log, and the same run twice over.
+// order, round after round of map and room chosen by a player, its log, and the same run
+// twice over.
 #include "game/not_built.h"
 #include "game/main_memory.h"
 #include "game/places.h"
@@ -8,6 +9,7 @@
 #include "runtime/video/video_compose.h"
 #include "runtime/additions/quicksave.h"
 #include "tests/game/game_runner.h"
+#include "tests/game/player_fixture.h"
 #include "tests/test_support.h"
 
 #include <chrono>
@@ -33,12 +35,23 @@ void expect_loads(const std::vector<PlayStart>& plays, const std::vector<Load>& 
     }
 }
 
+// A new game from the menu, then map and room in turn, each room chosen on the map.
 TEST(MainGame, GoesRoundMapAndRoomInTheOrderOfItsLoads) {
-    game_runner_start();
-    RunResult run = game_runner_run(3000, [] { return game_runner_plays().size() >= 7; });
-    ASSERT_EQ(run.end, RunEnd::condition);
+    start_playing();
+    new_game_to_the_map();
+    choose_location_0();
+    for (i32 room = 1; room <= 2; room++) {
+        ASSERT_TRUE(until(300, [room] { return not_built_calls("room_run") == room; }));
+        // Back on the map, the cursor where it was: location 0 is lit again.
+        game_runner_run(150);
+        EXPECT_EQ(g::map_hotspot_current.get(), 0);
+        if (room == 1) click();
+    }
+    std::vector<PlayStart> loads;
+    for (const PlayStart& p : game_runner_plays())
+        if (p.file == "tivor0.rtr") loads.push_back(p);
     // The sound-effect bank comes with the sound engine's start, before the base data.
-    expect_loads(game_runner_plays(),
+    expect_loads(loads,
                  {{"sound effects", 15559, 63, 1},
                   {"base data", 176, 127, 1},
                   {"map screen", 0, 3, 1},
@@ -47,9 +60,7 @@ TEST(MainGame, GoesRoundMapAndRoomInTheOrderOfItsLoads) {
                   {"room 0 again", 203, 31, 2},
                   {"and the map", 0, 3, 1}},
                  "tivor0.rtr");
-    EXPECT_EQ(not_built_calls("room_run"), 2);
-    EXPECT_EQ(not_built_calls("title_loop"), 1) << "only at the first pass of the map";
-    EXPECT_EQ(not_built_calls("map_redisplay"), 1) << "after the room";
+    EXPECT_EQ(loads.size(), 7u);
     EXPECT_EQ(g::load_failures.get(), 0);
 }
 
@@ -59,23 +70,33 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"title_loop", "room_run", "map_select_location", "demo_next_input"}) {
+    for (const char* name : {"room_run"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
-    // The display, its pointer set-up and the boxes stand.
-    for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text"})
+    // The display, its pointer set-up and the boxes stand, the map, the title, the menu and
+    // the demo, and the movies.
+    for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
+                             "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
+                             "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
+                             "demo_next_input", "demo_idle_next_input", "demo_narration_next", "movie_play",
+                             "movie_story_play", "movie_bumper_run"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
 // Start-up sets both planes up: the frame composed at its end shows picture A0 in the base
-// palette, its black transparent over an empty plane B; from the frame's first line, as the
+// palette, its black transparent over an empty plane B, a line of it every 416 bytes from its
+// head on (the lines the title sequence's end uploads); from the frame's first line, as the
 // top lines are filled by default (else from line 2). The test puts a picture into picture
 // A0 once the display's set-up has cleared it.
 TEST(MainGame, AfterStartUpThePictureShowsInTheBasePalette) {
     game_runner_set_compose(true);
-    game_runner_start();
+    // A title sequence with a black picture and no movie, which leaves the planes as they are.
+    GameRunnerOptions options;
+    options.game.title_sequence = fixture::title_sequence_record(std::vector<uint8_t>(92160, 0),
+                                                                 fixture::title_palette_record({}, {}), {}, 0);
+    game_runner_start(options);
     ASSERT_EQ(game_runner_run(600, [] { return res(res_work_block) != 0; }).end, RunEnd::condition);
     u8* a0 = res_ptr(res_picture_a0);
     std::vector<u8> picture = fixture::pattern(99840, 5);
@@ -92,27 +113,35 @@ TEST(MainGame, AfterStartUpThePictureShowsInTheBasePalette) {
     ASSERT_EQ(settings.fill_top_lines, 1);
     for (int k = 0; k < frame_height; k++)
         for (int i = 0; i < frame_width; i++) {
-            u8 index = a0[k * 384 + i] & 0x7F;
+            u8 index = a0[32 + k * 416 + i] & 0x7F;
             u32 expected = load_u32(palette + 4 * (index < 64 ? 1 + index : 2 + index)) & 0xFFFFFF;
             if ((expected & 0xFCFCFC) == 0) expected = 0;
             ASSERT_EQ(frame[static_cast<size_t>(k * frame_width + i)], expected) << i << ", " << k;
         }
     EXPECT_EQ(quicksave_checksum(frame.data(), frame.size() * 4), game_runner_frame_checksums().back());
-    EXPECT_EQ(game_runner_frame_checksums().back(), 0x0221b08962ea42d3ull);
+    EXPECT_EQ(game_runner_frame_checksums().back(), 0xf74281cf742894a8ull);
 }
 
+// A minute of rounds: button 1 held on the map chooses location 0 whenever it is lit.
 TEST(MainGame, RunsAMinuteOfFieldsWithoutAHang) {
-    game_runner_start();
+    start_playing();
+    new_game_to_the_map();
+    choose_location_0();
+    keys_held = {SDL_SCANCODE_RETURN};
     EXPECT_EQ(game_runner_run(3600).end, RunEnd::field_limit);
     EXPECT_GT(game_runner_plays().size(), 20u);
+    EXPECT_GT(not_built_calls("room_run"), 10);
     EXPECT_EQ(g::load_failures.get(), 0);
 }
 
 TEST(MainGame, AMapEntryToNoRoomGoesBackToTheMap) {
     GameRunnerOptions options;
     fixture::set_global_values(options.game, "map_entries", {76, 0, 0, 0, 0});
-    game_runner_start(options);
-    game_runner_run(600);
+    start_playing(options);
+    new_game_to_the_map();
+    choose_location_0();
+    game_runner_run(150);
+    EXPECT_EQ(g::map_hotspot_current.get(), 0) << "the map again";
     for (const PlayStart& play : game_runner_plays()) EXPECT_NE(play.channel_mask, 31u) << "a room was loaded";
     EXPECT_EQ(not_built_calls("room_run"), 0);
     EXPECT_NE(read_file("tivor_port.log").find("main: no room 76, to the map\n"), std::string::npos);

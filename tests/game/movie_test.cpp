@@ -340,8 +340,8 @@ TEST_P(Story, TurnsItsPagesAtTheRecordEnds) {
     }
     run_action(game, [] { movie_story_play(which); });
     EXPECT_EQ(joined(tokens_after_play()), joined(story_tokens(c)));
-    EXPECT_EQ(not_built_calls("map_show_lines"), c.which == 0 ? 1 : 0);
-    EXPECT_EQ(g::story_skipped.get(), 0);
+    EXPECT_EQ(g::map_shown.get(), c.which == 0 ? 1 : 0);
+    EXPECT_EQ(g::idle_intro_end.get(), 0);
     EXPECT_FALSE(notice_shown());
     if (c.which == 0) {
         EXPECT_EQ(g::map_cursor_x.get(), 240);
@@ -404,10 +404,10 @@ TEST(Story, ASkippedOpeningShowsTheMapAndPutsTheStillAreaBack) {
         [] {
             if (press_from < 0 && frames_seen() == 5) press_from = game_runner_fields();
         });
-    EXPECT_EQ(g::story_skipped.get(), 1);
+    EXPECT_EQ(g::idle_intro_end.get(), 1);
     EXPECT_EQ(frames_seen(), 5);
     EXPECT_EQ(joined(tokens_after_play()), "a1.0 a0.1 a1.2 a0.0 P1 a1.1 M");
-    EXPECT_EQ(not_built_calls("map_show_lines"), 1);
+    EXPECT_EQ(g::map_shown.get(), 1);
     EXPECT_EQ(g::map_cursor_x.get(), 240);
     EXPECT_TRUE(kept);
     EXPECT_FALSE(notice_shown());
@@ -422,7 +422,7 @@ TEST(Story, AMovieFileEndingInsideTheStoryShowsTheNotice) {
     run_action(game, [] { movie_story_play(0); });
     EXPECT_TRUE(notice_shown());
     EXPECT_NE(read_file("tivor_port.log").find("story 0: the play ended with 14 records left\n"), std::string::npos);
-    EXPECT_EQ(not_built_calls("map_show_lines"), 1);
+    EXPECT_EQ(g::map_shown.get(), 1);
 }
 
 // ---- The intro ---------------------------------------------------------------------------------

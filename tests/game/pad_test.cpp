@@ -5,7 +5,6 @@
 #include "game/main.h"
 #include "game/main_loop.h"
 #include "game/main_memory.h"
-#include "game/not_built.h"
 #include "game/pad.h"
 #include "game/places.h"
 #include "game/screen.h"
@@ -197,17 +196,24 @@ INSTANTIATE_TEST_SUITE_P(
                     LatchCase{"without held 8 nothing latches", {}, {0, 6, 2}, 0, 0, 1}),
     CaseName());
 
+// The scripts give the input: a tick of direction 3 from the rooms' script (after its start
+// marker), one of direction 6 with button 1 from the idle script.
 TEST_F(Pad, TheDemosTakeNoPointerReading) {
     point_at(2 * 300, 2 * 200);
+    g::demo_script.set(2, 3);
+    g::demo_script_pos.set(1);
+    g::idle_script.set(0, 0x26);
     g::attract_mode.set(1);
     input.direction = 5;
     pad_read_direction(&input);
-    EXPECT_EQ(not_built_calls("demo_next_input"), 1);
-    EXPECT_EQ(input.direction, 0) << "the stand-in's input";
+    EXPECT_EQ(input.direction, 3);
+    EXPECT_EQ(g::demo_script_pos.get(), 3);
     g::attract_mode.set(0);
     g::idle_intro_mode.set(1);
     pad_read_direction(&input);
-    EXPECT_EQ(not_built_calls("demo_idle_next_input"), 1);
+    EXPECT_EQ(input.direction, 6);
+    EXPECT_EQ(res(res_pad_buttons), 1);
+    EXPECT_EQ(g::idle_script_pos.get(), 1);
     EXPECT_EQ(g::pad_x.get(), 0);
     EXPECT_EQ(g::pad_last_x.get(), 192);
 }
@@ -351,6 +357,7 @@ TEST(PadInTheDemo, TheReadingsStayWhileThePointerMoves) {
     start([] {
         game_start();
         g::attract_mode.set(1);
+        g::demo_script_pos.set(1);
         g::pad_x.set(100);
         g::pad_last_x.set(100);
         for (;;) {
@@ -361,7 +368,7 @@ TEST(PadInTheDemo, TheReadingsStayWhileThePointerMoves) {
     });
     game_runner_run(20);
     EXPECT_GE(reads.load(), 18);
-    EXPECT_EQ(not_built_calls("demo_next_input"), reads.load());
+    EXPECT_GT(g::demo_script_pos.get(), 1) << "the script gave the input";
     EXPECT_EQ(g::pad_x.get(), 100);
     EXPECT_EQ(g::pad_last_x.get(), 100);
     EXPECT_GT(pointer_position.x.load(), 384 + 6 * 15);

@@ -3,7 +3,6 @@
 #include "game/save.h"
 
 #include "game/nvfile.h"
-#include "game/not_built.h"
 #include "tests/game/save_fixture.h"
 #include "tests/test_support.h"
 
@@ -55,12 +54,17 @@ void set_game(u32 seed) {
     for (i32 i = 0; i < 5; i++) g::save_data_colours.set(i, static_cast<u8>(random()));
 }
 
-// The state a load of set_game(seed)'s save gives: the record packed, nothing equipped.
+// The state a load of set_game(seed)'s save gives: the record packed, nothing equipped, the
+// map's defaults with the locations of the set flags 147..158 revealed.
 GameState loaded_game(u32 seed) {
     set_game(seed);
     save_record_pack();
     GameState state = game_state();
     state.equipped = 99;
+    const i32 location_of_flag[] = {1, 14, 13, 4, 3, 2, 9, 10, 5, 8, 6, 7};
+    for (i32 i = 0; i < 15; i++) state.revealed[i] = static_cast<char>(g::map_location_revealed_defaults.get(i));
+    for (i32 flag = 147; flag <= 158; flag++)
+        if (g::progress_flags.get(flag / 8) >> (flag % 8) & 1) state.revealed[location_of_flag[flag - 147]] = 1;
     return state;
 }
 
@@ -121,9 +125,9 @@ TEST_F(SaveGame, TheRecordUnpacksOverANewGame) {
     EXPECT_EQ(bytes_of(g::progress_flags.bytes(), 32), bytes_of(record, 32));
     for (i32 i = 0; i < 28; i++) EXPECT_EQ(g::item_counts.get(i), i == 21 ? 300 : 200 + i) << "counter " << i;
     EXPECT_EQ(g::equipped_item.get(), 99) << "nothing equipped";
-    for (i32 i = 0; i < 15; i++) EXPECT_EQ(g::map_location_revealed.get(i), i % 2) << "the map's defaults";
-    EXPECT_EQ(not_built_calls("map_location_reveal"), 3);
-    EXPECT_EQ(not_built_revealed_events(), (1u << 18) | (1u << 21) | (1u << 29));
+    // The defaults, and locations 1, 4 and 7 of events 18, 21 and 29 revealed.
+    for (i32 i = 0; i < 15; i++)
+        EXPECT_EQ(g::map_location_revealed.get(i), i == 1 || i == 4 || i == 7 ? 1 : i % 2) << "location " << i;
 }
 
 TEST_F(SaveGame, ASaveLoadsBackAndTheLoadLeavesTheFile) {
@@ -208,7 +212,6 @@ TEST_F(SaveGame, DamagedFilesLoadNothing) {
         EXPECT_EQ(read_file(slot_file(1)), file.bytes);
         expect_nothing_held();
     }
-    EXPECT_EQ(not_built_calls("map_location_reveal"), 0);
 }
 
 TEST_F(SaveGame, AFileOfAnotherBuildLoads) {
