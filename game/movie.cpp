@@ -1,6 +1,7 @@
 #include "game/movie.h"
 
-#include "game/load.h"
+#include "game/load_play.h"
+#include "game/load_still.h"
 #include "game/main.h"
 #include "game/main_memory.h"
 #include "game/map.h"
@@ -16,7 +17,6 @@
 #include "runtime/video/draw.h"
 #include "runtime/video/video_tables.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -54,16 +54,6 @@ void flags_clear() {
     g::play_trigger.set(0);
     g::play_abort.set(0);
     g::movie_buffer_full.set(0);
-}
-
-// A movie file that did not open plays nothing: its play fails at once, as an aborted one.
-void movie_file_play() {
-    if (movie_path() < 0) {
-        g::play_abort.set(1);
-        g::play_done.set(1);
-        return;
-    }
-    ss_play(movie_path(), load_play_block());
 }
 
 // Takes the ring-full flag. Cleared as it is taken, so that a buffer that fills while the
@@ -164,13 +154,12 @@ i32 movie_play(i32 n) {
     movie_page_flip();
     main_wait_field();
 
-    snd_seek_sector(movie_path(), (i64{n} - 1) * record_sectors);
     pad_wait_release_read();
     pictures_clear();
     colours_write(res(res_field_table_a), reinterpret_cast<const u32*>(g::movie_colour_words.bytes()));
     screen_a_tables_reset();
     snd_volume_mono(0);
-    movie_file_play();
+    load_play_from(movie_path(), (n - 1) * record_sectors);
 
     i32 skipped = 0, ring = 0;
     bool shown = false;
@@ -241,7 +230,6 @@ void movie_story_play(i32 which) {
     flags_clear();
     g::movie_page.set(1);
     movie_page_flip();
-    snd_seek_sector(movie_path(), i64{record - 1} * record_sectors);
     pad_wait_release_read();
     screen_a_tables_reset();
     screen_b_tables_reset();
@@ -251,7 +239,7 @@ void movie_story_play(i32 which) {
     screen_plane_level_set(res(res_lines_b1), 1, full_level);
     screen_order_a_front();
     snd_volume_mono(0);
-    movie_file_play();
+    load_play_from(movie_path(), (record - 1) * record_sectors);
 
     // A record end, then two frames, turn the page.
     i32 ring = 0, page = 0, page_state = 0;
