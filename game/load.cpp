@@ -5,7 +5,6 @@
 #include "game/screen.h"
 #include "game/snd_stream.h"
 #include "game/title.h"
-#include "game/ui.h"
 #include "runtime/additions/companion.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/helpers.h"
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr i32 as_rule_capacity = 255;
-constexpr i32 record_sectors = 1500; // movie file record n begins at (n - 1) * 1500
 constexpr i32 full_picture_sector = 90000, tall_full_picture_sector = 96000;
 constexpr u32 palette_colours_offset = 4, palette_colours_bytes = 384;
 constexpr u32 cycle_bytes = 36;
@@ -36,33 +34,10 @@ void route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32 want
 
 u32 res_addr(i32 entry) { return static_cast<u32>(res(entry)); }
 
-// The block for records and channel_mask with the video and data arrays, both cleared.
-void fill_block(i32 records, i32 channel_mask) {
-    load_play_block_fill(0, signal_play_status, records, channel_mask, 0, load_video_channels(), 0,
-                         load_data_channels());
-    load_clear_video_channels();
-    load_clear_data_channels();
-}
-
 // The start of every try of a load: the streams stopped, then the block.
 void begin_try(i32 records, i32 channel_mask) {
     snd_stop_streams();
-    fill_block(records, channel_mask);
-}
-
-// Clears the flags the signal routine sets and starts the play at sector; a path that did
-// not open fails at once, as an aborted play does.
-void play_from(i32 path, i32 sector) {
-    g::play_done.set(0);
-    g::play_trigger.set(0);
-    g::play_abort.set(0);
-    if (path < 0) {
-        g::play_abort.set(1);
-        g::play_done.set(1);
-        return;
-    }
-    path_seek(path, sector * data_sector_bytes, 0);
-    ss_play(path, load_play_block());
+    load_play_block_begin(records, channel_mask);
 }
 
 void wait_for_done() {
@@ -181,7 +156,7 @@ void load_base_data() {
         begin_try(1, 127);
         for (i32 k = 0; k < 6; k++)
             route(load_data_channels(), k, k, targets[k], data_sector_bytes, as_rule_capacity, true);
-        play_from(g::main_file_path.get(), build_constants().base_data_sector);
+        load_play_from(g::main_file_path.get(), build_constants().base_data_sector);
         wait_for_done();
     } while (load_retry_next_copy());
 
@@ -230,7 +205,7 @@ void load_room(i32 room, i32 from_map) {
         // The switch is made at the trigger, before the next pump can fill the first-part
         // buffers with second-part sectors.
         g::load_switch_armed.set(1);
-        play_from(g::main_file_path.get(), build_constants().room_first_sector + room_sectors * room);
+        load_play_from(g::main_file_path.get(), build_constants().room_first_sector + room_sectors * room);
         while (!g::play_done.get() && !g::play_trigger.get()) os_sleep_tick();
         if (!g::play_abort.get()) {
             load_room_switch();
@@ -265,32 +240,19 @@ void load_map_screen(i32 unused) {
         route(load_video_channels(), 0, 1, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity,
               true);
         route(load_video_channels(), 1, 2, res_addr(res_sprite_data), video_sector_bytes, as_rule_capacity, true);
-        play_from(g::main_file_path.get(), 0);
+        load_play_from(g::main_file_path.get(), 0);
         wait_for_done();
     } while (load_retry_next_copy());
     room_colours_from_palette();
     screen_palette_load_room();
 }
 
-void load_still(i32 kind) {
-    i32 record = kind == 0 ? 57 : kind == 1 ? 58 : 60;
-    begin_try(1, 2);
-    u32 still = res_addr(res_still_picture);
-    // Kinds 0 and 1 take exactly their sectors; kind 2 up to 255 as a rule, cut to its block.
-    if (kind == 0 || kind == 1)
-        route(load_data_channels(), 1, 0, still, data_sector_bytes, kind == 0 ? 56 : 49, false);
-    else
-        route(load_video_channels(), 1, 0, still, video_sector_bytes, as_rule_capacity, true);
-    play_from(g::movie_file_path.get(), (record - 1) * record_sectors);
-    while (!g::play_done.get() && !g::play_abort.get()) os_sleep_tick();
-}
-
 void load_full_picture() {
     play_stop_path(g::movie_file_path.get());
-    fill_block(1, 2);
+    load_play_block_begin(1, 2);
     route(load_video_channels(), 1, 0, res_addr(res_background_picture), video_sector_bytes, as_rule_capacity, false);
     route(load_data_channels(), 1, 1, res_addr(res_palette_record), data_sector_bytes, as_rule_capacity, false);
-    play_from(g::movie_file_path.get(), res(res_tall_display) ? tall_full_picture_sector : full_picture_sector);
+    load_play_from(g::movie_file_path.get(), res(res_tall_display) ? tall_full_picture_sector : full_picture_sector);
     wait_for_done();
     room_colours_from_palette();
     screen_palette_load_room();
@@ -310,7 +272,7 @@ void load_sfx_bank() {
             load_play_list_fill(list, 0, 0, 0, 0, 0, node.data, static_cast<i32>(node.sectors),
                                 load_info_record_init(k), 0);
         }
-        play_from(g::main_file_path.get(), build_constants().sfx_bank_sector);
+        load_play_from(g::main_file_path.get(), build_constants().sfx_bank_sector);
         wait_for_done();
     } while (load_retry_next_copy());
 }
@@ -355,34 +317,4 @@ i32 load_retry_next_copy() {
     names[g::main_file_copy.get()]->text(name, sizeof name);
     g::main_file_path.set(path_open(name, 1));
     return 1;
-}
-
-void load_error_notice() {
-    snd_stop_streams();
-    screen_order_b_front();
-    screen_lines_a_upload();
-    res_set(res_plane_a_shown, 1);
-    screen_flip_buffers();
-    std::memset(res_ptr(res_picture_a1), 0, 416 * 240);
-    load_error_box_draw(static_cast<u32>(res(res_picture_a1) - res(res_plane_a_block)));
-    screen_flip_buffers();
-    screen_fade_in_a();
-    screen_order_a_front();
-    snd_narration_play(26);
-    // The narration plays from the main data file: there is nothing to wait for when it
-    // did not open.
-    if (g::main_file_path.get() >= 0)
-        while (!g::play_done.get() && !g::play_trigger.get()) os_sleep_tick();
-    snd_volume_mono(255);
-}
-
-void load_error_box_draw(u32 picture_offset) {
-    const BuildConstants& c = build_constants();
-    u8* picture = res_ptr(res_plane_a_block) + picture_offset;
-    ui_draw_framed_box(picture, c.error_box_left, 85, c.error_box_right, 150, 1, 3);
-    char text[65];
-    g::error_text_1.text(text, sizeof text);
-    ui_draw_text(c.error_text_1_x, 90, text, picture);
-    g::error_text_2.text(text, sizeof text);
-    ui_draw_text(c.error_text_2_x, 115, text, picture);
 }

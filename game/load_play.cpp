@@ -1,6 +1,7 @@
 #include "game/load_play.h"
 
 #include "game/main_memory.h"
+#include "runtime/disc/paths.h"
 #include "runtime/disc/play.h"
 #include "runtime/system/log.h"
 
@@ -104,4 +105,24 @@ void load_route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32
     store_u32(from_game_addr<u8>(array) + 4 * channel, to_game_addr(list));
     load_play_list_fill(list, 0, 0, 0, signal, 0, buffer, load_capacity(buffer, sector_bytes, wanted),
                         load_info_record_init(k), 0);
+}
+
+void load_play_block_begin(i32 records, i32 channel_mask) {
+    load_play_block_fill(0, signal_play_status, records, channel_mask, 0, load_video_channels(), 0,
+                         load_data_channels());
+    load_clear_video_channels();
+    load_clear_data_channels();
+}
+
+void load_play_from(i32 path, i32 sector) {
+    g::play_done.set(0);
+    g::play_trigger.set(0);
+    g::play_abort.set(0);
+    if (path < 0) {
+        g::play_abort.set(1);
+        g::play_done.set(1);
+        return;
+    }
+    path_seek(path, sector * data_sector_bytes, 0);
+    ss_play(path, load_play_block());
 }

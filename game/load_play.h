@@ -41,3 +41,9 @@ i32 load_capacity(u32 buffer, i32 sector_bytes, i32 wanted);
 // Channel c of a channel array takes list k, which fills buffer with up to wanted sectors,
 // cut to what fits in the buffer's block, and sends signal (0 none) when full.
 void load_route(u32 array, i32 channel, i32 k, u32 buffer, i32 sector_bytes, i32 wanted, i16 signal);
+// The shared block for records on the channels of channel_mask, with the video and data arrays,
+// both cleared.
+void load_play_block_begin(i32 records, i32 channel_mask);
+// Clears the signal routine's flags and starts the play of path at sector; a path that did not
+// open fails at once, as an aborted play does.
+void load_play_from(i32 path, i32 sector);

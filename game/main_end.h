@@ -1,8 +1,7 @@
-// The end of the program and the restart after the game's ending: above the display and the
-// sound, which they use.
+// The end of the program: above the display and the sound, which it uses, and below the loads,
+// which end the program when the data file fails for good.
 #pragma once
 
 #include "runtime/common.h"
 
 [[noreturn]] void main_exit(i32 code);
-void main_restart_after_ending();

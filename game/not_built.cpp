@@ -8,7 +8,6 @@
 #include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
-#include "game/movie.h"
 #include "game/pickup.h"
 #include "game/story.h"
 #include "runtime/system/log.h"
@@ -18,9 +17,6 @@
 namespace {
 
 enum StandIn {
-    movie_bumper_run_,
-    movie_story_play_,
-    movie_play_,
     effect_kinds_init_,
     // What the hero and the room loop call.
     inv_cursor_for_current_,
@@ -52,7 +48,7 @@ enum StandIn {
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "movie_bumper_run", "movie_story_play", "movie_play", "effect_kinds_init", "inv_cursor_for_current",
+    "effect_kinds_init", "inv_cursor_for_current",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
@@ -76,16 +72,6 @@ i32 not_built_calls(const char* name) {
     for (i32 s = 0; s < stand_in_count; s++)
         if (std::strcmp(names[s], name) == 0) return calls[s].load();
     return -1;
-}
-
-i32 movie_bumper_run() {
-    count(movie_bumper_run_);
-    return 0;
-}
-void movie_story_play(i32 story) { count(movie_story_play_); }
-i32 movie_play(i32 n) {
-    count(movie_play_);
-    return 0;
 }
 
 void effect_kinds_init() { count(effect_kinds_init_); }

@@ -9,6 +9,7 @@
 #include "game/effect.h"
 #include "game/inv.h"
 #include "game/main.h"
+#include "game/main_restart.h"
 #include "game/main_end.h"
 #include "game/main_memory.h"
 #include "game/movie.h"
@@ -16,6 +17,7 @@
 #include "game/pickup.h"
 #include "game/player.h"
 #include "game/player_actions.h"
+#include "game/room_light.h"
 #include "game/room_view.h"
 #include "game/screen.h"
 #include "game/snd.h"
@@ -505,11 +507,4 @@ i32 room_pass_after_shown(i32 music) {
 i32 room_tick(i32 music) {
     i32 r = room_pass_until_shown(music, 1);
     return r == room_goes_on ? room_pass_after_shown(music) : r;
-}
-
-void room_light_apply() {
-    i32 flash = g::palette_flash_count.get();
-    i32 level = flash == 4 || flash == 2 ? 63 : g::room_light_level.get();
-    screen_plane_level_set(res(res_lines_b0), 1, level);
-    screen_plane_level_set(res(res_lines_b1), 1, level);
 }

@@ -33,6 +33,3 @@ i32 room_pass_until_shown(i32 music, i32 later);
 i32 room_pass_after_shown(i32 music);
 // One later pass without its waits.
 i32 room_tick(i32 music);
-
-// The dark room's light as plane B's weight (full while the palette flash shows).
-void room_light_apply();

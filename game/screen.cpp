@@ -31,17 +31,9 @@ u32 address(i32 entry) { return static_cast<u32>(res(entry)); }
 u32 colour_load(i32 index, u32 rgb) { return 0x80000000u | (static_cast<u32>(index) << 24 & 0x3F000000u) | rgb; }
 u32 rgb_of(const u8* c) { return static_cast<u32>(c[0]) << 16 | static_cast<u32>(c[1]) << 8 | c[2]; }
 
-// A text of the game's data as the services take it: NUL-terminated, in game memory.
-const char* service_text(const g::Global<char>& text) {
-    char copy[33];
-    text.text(copy, sizeof copy);
-    g::screen_text.set_text(copy);
-    return reinterpret_cast<const char*>(g::screen_text.bytes());
-}
-
 // An empty pattern would be found at the start of any text: it is not looked for.
 bool pattern_found(const char* parameters, const g::Global<char>& pattern) {
-    const char* p = service_text(pattern);
+    const char* p = screen_service_text(pattern);
     return parameters && p[0] && lib_find_substring(1, parameters, p) > 0;
 }
 
@@ -57,7 +49,7 @@ void choose_display_mode(const char* device) {
 }
 
 void probe_device() {
-    i32 path = path_open(service_text(g::probe_device_name), 0xC3);
+    i32 path = path_open(screen_service_text(g::probe_device_name), 0xC3);
     path_control_noop(path);
     path_close(path);
     video_control_noop(video(), 0);
@@ -178,6 +170,13 @@ bool demo_runs() { return g::attract_mode.get() != 0; }
 
 } // namespace
 
+const char* screen_service_text(const g::Global<char>& text) {
+    char copy[33];
+    text.text(copy, sizeof copy);
+    g::screen_text.set_text(copy);
+    return reinterpret_cast<const char*>(g::screen_text.bytes());
+}
+
 void screen_open_and_create() {
     char* device = device_name_by_type(3, 0);
     res_set(res_video_path, path_open(device, 3));
@@ -263,7 +262,7 @@ void screen_buffers_clear() {
 
 i32 screen_modules_probe() {
     // The runtime's modules never fail and take no name; the game's data names them.
-    const char* name = service_text(g::data_module_name);
+    const char* name = screen_service_text(g::data_module_name);
     void* first = module_create(name, 128, 0);
     void* second = module_create(name, 128, 0);
     i32 result = first && second ? 0 : g::game_errno.get();

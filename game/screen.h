@@ -4,6 +4,7 @@
 // slide. Every table call goes to the video path.
 #pragma once
 
+#include "game/places.h"
 #include "runtime/common.h"
 
 // Opens "/video", chooses the display mode, creates the tables and the plane blocks (resource
@@ -18,6 +19,9 @@ void screen_setup_chains();
 void screen_buffers_clear();
 // Creates and removes two data modules: 0, or the game's error number.
 i32 screen_modules_probe();
+// A text of the game's data (up to 32 characters) as the services take it: NUL-terminated,
+// in game memory, until the next call.
+const char* screen_service_text(const g::Global<char>& text);
 
 // The 384 bytes of colours (two banks of 64 RGB triples) as colour-load words into words
 // 1..64 and 66..129 (host order, in game memory), and from there into entries 13..76 and

@@ -44,6 +44,14 @@ uint32_t sector_extent(const File& f) {
     return extent;
 }
 
+// Where a file begins, next being the first sector after the files before it; next moves on
+// past this one.
+uint32_t first_sector_of(const File& f, uint32_t* next) {
+    uint32_t first = f.first_sector ? f.first_sector : *next;
+    *next = std::max(*next, first + sector_extent(f));
+    return first;
+}
+
 struct Placed {
     uint32_t number;
     Sector sector;
@@ -93,11 +101,10 @@ std::vector<Placed> layout(const Disc& disc, uint64_t* image_size) {
 
     uint32_t next = disc.first_file_sector;
     for (const File& f : disc.files) {
-        uint32_t first = f.first_sector ? f.first_sector : next;
+        uint32_t first = first_sector_of(f, &next);
         add_record(f.name, first, f.size);
         for (size_t i = 0; i < f.sectors.size(); i++) sectors.push_back({first + static_cast<uint32_t>(i), f.sectors[i]});
         for (const auto& [index, s] : f.placed) sectors.push_back({first + index, s});
-        if (first + sector_extent(f) > next) next = first + sector_extent(f);
     }
     for (size_t i = 0; i < root.size(); i++) sectors.push_back({disc.root_directory_sector + static_cast<uint32_t>(i), root[i]});
 
@@ -113,6 +120,15 @@ std::vector<Placed> layout(const Disc& disc, uint64_t* image_size) {
 }
 
 } // namespace
+
+int64_t file_first_sector(const Disc& disc, const std::string& name) {
+    uint32_t next = disc.first_file_sector;
+    for (const File& f : disc.files) {
+        uint32_t first = first_sector_of(f, &next);
+        if (f.name == name) return first;
+    }
+    return -1;
+}
 
 File data_file(const std::string& name, const std::vector<uint8_t>& bytes) {
     File f;

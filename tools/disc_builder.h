@@ -94,6 +94,8 @@ std::vector<uint8_t> sprite_bank(uint8_t seed, const std::vector<uint32_t>& offs
 bool write_image(const Disc& disc, const std::string& path);
 // The image's bytes (for small images).
 std::vector<uint8_t> image_bytes(const Disc& disc);
+// The image's sector where the named file begins, or -1 when the disc has no such file.
+int64_t file_first_sector(const Disc& disc, const std::string& name);
 
 // ---- The game's program module -----------------------------------------------------------
 

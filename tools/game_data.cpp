@@ -53,6 +53,37 @@ std::vector<uint8_t> sound_of(uint32_t sectors, const std::function<std::vector<
     return bytes;
 }
 
+// A picture of 240 run-length lines, line y all of colour(y): a run to the line's end.
+std::vector<uint8_t> run_length_picture(const std::function<int(int)>& colour) {
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < 240; y++) {
+        bytes.push_back(static_cast<uint8_t>(0x80 | colour(y)));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+// The sectors of a movie's records, placed from its record's sector of the movie file.
+std::vector<std::pair<uint32_t, Sector>> movie_sectors(const Movie& movie) {
+    std::vector<Sector> sectors;
+    uint32_t sound = 0;
+    for (const MovieRecord& record : movie.records) {
+        for (const std::vector<uint8_t>& frame : record.frames) {
+            std::vector<uint8_t> bytes = frame;
+            bytes.resize(7 * data_bytes, 0);
+            for (uint32_t at = 0; at < bytes.size(); at += data_bytes)
+                sectors.push_back(sector(1, data, 0, std::vector<uint8_t>(bytes.begin() + at,
+                                                                          bytes.begin() + at + data_bytes)));
+            sectors.push_back(sector(0, audio | form2, adpcm_coding, effect_sector(200 + movie.number, sound++)));
+        }
+        sectors.push_back(sector(0, audio | form2 | end_of_record, adpcm_coding,
+                                 effect_sector(200 + movie.number, sound++)));
+    }
+    std::vector<std::pair<uint32_t, Sector>> placed;
+    for (uint32_t i = 0; i < sectors.size(); i++) placed.emplace_back(still_sector(movie.number) + i, sectors[i]);
+    return placed;
+}
+
 } // namespace
 
 uint32_t sector_bytes_of(Kind kind) {
@@ -168,6 +199,55 @@ uint32_t narration_sector(const std::string& build, int32_t clip) {
     return static_cast<uint32_t>(clip + (clip <= 15 ? c.narration_first_sector : c.narration_second_sector));
 }
 
+std::vector<uint8_t> movie_frame(uint32_t seed) {
+    return run_length_picture([seed](int y) { return movie_frame_colour(seed, y); });
+}
+
+int movie_frame_colour(uint32_t seed, int line) { return static_cast<int>((seed * 37 + line / 8) % 127) + 1; }
+
+MovieRecord movie_record(uint32_t first, uint32_t frames) {
+    MovieRecord record;
+    for (uint32_t k = 0; k < frames; k++) record.frames.push_back(movie_frame(first + k));
+    return record;
+}
+
+Part story_still(uint32_t sectors, uint32_t seed) {
+    std::vector<uint8_t> bytes = pattern(sectors * data_bytes, seed);
+    for (int page = 0; page < 15; page++) {
+        std::vector<uint8_t> picture = run_length_picture([page](int) { return 10 + page; });
+        std::copy(picture.begin(), picture.end(), bytes.begin() + story_page_sector(page) * data_bytes);
+    }
+    return {Stream{1, Kind::data, bytes}};
+}
+
+uint32_t bumper_colour(int index) { return static_cast<uint32_t>(index) * 0x020301u & 0xFFFFFF; }
+
+std::vector<Sector> bumper_movie() {
+    // Entries from byte 16, their names from 64, the colours from 128, the frame sizes after.
+    std::vector<uint8_t> block(data_bytes, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) block[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    const uint8_t magic[] = {0xBA, 0xBE, 0xFA, 0xCE};
+    std::copy(magic, magic + 4, block.begin());
+    const uint32_t colours = 128, sizes = colours + 4 * 128;
+    const std::pair<std::string, uint32_t> entries[] = {
+        {"cluts", colours}, {"frame_sizes", sizes}, {"offset", sizes + 4}};
+    put32(4, 3);
+    uint32_t name = 64;
+    for (size_t e = 0; e < 3; e++) {
+        put32(16 + 10 * e, name);
+        put32(20 + 10 * e, entries[e].second);
+        std::copy(entries[e].first.begin(), entries[e].first.end(), block.begin() + name);
+        name += static_cast<uint32_t>(entries[e].first.size()) + 1;
+    }
+    for (int i = 0; i < 128; i++) put32(colours + 4 * i, bumper_colour(i));
+    put32(sizes, 1);
+    std::vector<uint8_t> frame(run_length_picture([](int) { return bumper_frame_colour; }));
+    return {sector(16, data, 0, block), sector(15, video | form2, 0, frame),
+            sector(15, audio | form2, adpcm_coding, effect_sector(300, 0))};
+}
+
 uint32_t room_sector(const std::string& build, int32_t room) {
     return static_cast<uint32_t>(places_of(build).constants.room_first_sector) +
            room_sectors * static_cast<uint32_t>(room);
@@ -222,12 +302,17 @@ Disc game_disc(const GameData& game) {
                                        {tall_full_picture_sector, one_part(game.tall_full_picture)}};
     for (const auto& [record, part] : game.stills) movie.push_back({still_sector(record), one_part(part)});
     if (!game.title_sequence.parts.empty()) movie.push_back({title_sequence_sector, game.title_sequence});
-    if (!game.demo_cutscene.empty()) movie.push_back({still_sector(50), one_part(game.demo_cutscene)});
     uint32_t scroll_at = quit_scroll_sector;
     for (const Part& part : game.quit_scroll) {
         movie.push_back({scroll_at, one_part(part)});
         scroll_at += record_length(one_part(part));
     }
+    std::vector<std::pair<uint32_t, Sector>> movie_placed;
+    for (const Movie& m : game.movies) {
+        std::vector<std::pair<uint32_t, Sector>> placed = movie_sectors(m);
+        movie_placed.insert(movie_placed.end(), placed.begin(), placed.end());
+    }
+    if (!game.bumper.empty()) disc.files.push_back(realtime_file("bumper.rtf", game.bumper));
     std::vector<std::pair<uint32_t, Sector>> clips;
     for (const auto& entry : game.narration) {
         int32_t clip = entry.first;
@@ -239,6 +324,7 @@ Disc game_disc(const GameData& game) {
 
     if (game.unnamed) {
         main.insert(main.end(), movie.begin(), movie.end());
+        clips.insert(clips.end(), movie_placed.begin(), movie_placed.end());
         disc.files.push_back(record_file("", main, 0, clips));
         return disc;
     }
@@ -254,7 +340,7 @@ Disc game_disc(const GameData& game) {
         if (has(game.overflowing_copies, k)) copy[1].record = one_part(overflowing);
         disc.files.push_back(record_file(game.main_names[k], copy, game.main_directory_bytes, clips));
     }
-    disc.files.push_back(record_file(game.movie_name, movie));
+    disc.files.push_back(record_file(game.movie_name, movie, game.movie_directory_bytes, movie_placed));
     std::vector<std::pair<uint32_t, Sector>> music;
     for (const auto& entry : game.music_tracks) {
         int32_t track = entry.first;
@@ -479,8 +565,6 @@ void sample_title_and_demo(GameData& game, const std::vector<uint8_t>& colours) 
     std::vector<uint8_t> reversed(colours.rbegin(), colours.rend());
     game.title_sequence = title_sequence_record(pattern(92160, 51), title_palette_record(colours, reversed),
                                                 {pattern(14336, 52)}, 8);
-    game.demo_cutscene = {Stream{1, Kind::data, pattern(2 * 14336, 53)},
-                          Stream{0, Kind::audio, sound_of(4, [](uint32_t k) { return music_sector(50, k); })}};
     for (uint32_t r = 0; r < 18; r++) {
         Part part = {Stream{1, Kind::video, pattern(3 * video_bytes, 70 + r)}};
         if (r == 0) part.push_back(Stream{1, Kind::data, palette_record(colours)});
@@ -501,6 +585,26 @@ void sample_title_and_demo(GameData& game, const std::vector<uint8_t>& colours) 
 }
 
 } // namespace
+
+void set_movie_globals(GameData& game) {
+    // Each colour load's index and colour differ with the set.
+    auto colour_words = [](uint32_t set, int count) {
+        std::vector<uint32_t> words;
+        for (int i = 0; i < count; i++) {
+            uint32_t rgb = (set * 0x3F1F07u + static_cast<uint32_t>(i) * 0x020406u) & 0xFFFFFF;
+            words.push_back(colour_load_word(i % 64, rgb));
+        }
+        return be_words(words);
+    };
+    set_global(game, "movie_colour_words", colour_words(1, 128));
+    set_global(game, "story_opening_colours", colour_words(2, 256));
+    set_global(game, "story_ending_colours", colour_words(3, 256));
+    std::vector<int64_t> pages;
+    for (int page = 0; page < 15; page++) pages.push_back(story_page_sector(page));
+    set_global_values(game, "story_opening_pages", pages);
+    set_global_values(game, "story_ending_pages", pages);
+    set_global_text(game, "data_module_name", "tivor_data");
+}
 
 GameData sample_game(const std::string& build) {
     GameData game;
@@ -554,8 +658,16 @@ GameData sample_game(const std::string& build) {
     game.rooms.push_back(room);
     set_global_values(game, "map_entries", {0, 40, 30, 0, 0});
 
-    game.stills = {{57, {data_stream(1, data_bytes, 40)}}, {58, {data_stream(1, data_bytes, 41)}},
-                   {60, {video_stream(1, 1, 42)}}};
+    game.stills = {{57, story_still(56, 40)}, {58, story_still(49, 41)}, {60, {video_stream(1, 1, 42)}}};
+    for (int32_t n : {1, 25, 50}) game.movies.push_back({n, {movie_record(static_cast<uint32_t>(n) * 10, 3)}});
+    for (auto [n, records] : {std::pair{51, 16}, std::pair{55, 13}}) {
+        Movie story = {n, {}};
+        for (int r = 0; r < records; r++)
+            story.records.push_back(movie_record(static_cast<uint32_t>(n * 100 + 2 * r), 2));
+        game.movies.push_back(story);
+    }
+    set_movie_globals(game);
+    set_global_text(game, "continue_prompt_text", "Continue?");
     set_display_globals(game);
     game.full_picture = {video_stream(1, 2, 43), data_stream(1, data_bytes, 44)};
     game.tall_full_picture = {video_stream(1, 2, 45), data_stream(1, data_bytes, 46)};

@@ -94,6 +94,36 @@ inline uint32_t music_track_sector(int32_t track) {
 }
 uint32_t narration_sector(const std::string& build, int32_t clip);
 
+// ---- Movies ---------------------------------------------------------------------------------
+
+// A movie frame: 240 run-length lines of plane A, line y all in movie_frame_colour (seed, y).
+std::vector<uint8_t> movie_frame(uint32_t seed);
+int movie_frame_colour(uint32_t seed, int line); // 1..127
+// A record of a movie: each frame on channel 1 in seven data sectors, then a sector of sound
+// on channel 0; one more sector of sound ends the record, two sectors after the last frame,
+// so that a pump (at most two sectors) never brings the two together.
+struct MovieRecord {
+    std::vector<std::vector<uint8_t>> frames;
+};
+// A movie's records one after another from sector (number - 1) * 1500 of the movie file: a
+// cutscene, or a story (51 the opening, 55 the ending).
+struct Movie {
+    int32_t number;
+    std::vector<MovieRecord> records;
+};
+// A record of frames movie_frame (first), movie_frame (first + 1), ...
+MovieRecord movie_record(uint32_t first, uint32_t frames);
+// The sector of each story page in its still, and the still: page k (0..14) a run-length
+// plane-B picture (one colour, 10 + k) at sector 3 k of sectors data sectors on channel 1.
+inline uint32_t story_page_sector(int page) { return static_cast<uint32_t>(3 * page); }
+Part story_still(uint32_t sectors, uint32_t seed);
+
+// A tiny intro movie "bumper.rtf": its parameter block (128 colours, one frame of one
+// sector), the frame (every line colour bumper_frame_colour) and a sector of sound.
+constexpr int bumper_frame_colour = 9;
+uint32_t bumper_colour(int index); // 0xRRGGBB
+std::vector<Sector> bumper_movie();
+
 struct GameData {
     std::string build = "nl";
     std::string main_names[3] = {"tivor0.rtr", "tivor1.rtr", "tivor2.rtr"};
@@ -111,15 +141,17 @@ struct GameData {
     std::string music_name = "music.rtf";
     std::vector<std::pair<int32_t, uint32_t>> music_tracks; // track, sectors
     std::vector<std::pair<int32_t, uint32_t>> narration;    // clip, sectors
+    // The movie file's movies; the intro movie's sectors (none: no "bumper.rtf").
+    std::vector<Movie> movies;
+    std::vector<Sector> bumper;
     // Every file under the empty name, the name the program takes for each while the names
     // have no known place (they read as zeros): the main data file and the movie file then
     // are one file, which the shipped program finds. The faults below are not made then.
     bool unnamed = false;
 
     // The title, the menu and the demo (see below): the movie file's title sequence (record
-    // 59), the demo's cutscene (record 50) and the quit scroll's records from sector 90041.
+    // 59) and the quit scroll's records from sector 90041 (the demo's cutscene is movie 50).
     Record title_sequence;
-    Part demo_cutscene;
     std::vector<Part> quit_scroll;
 
     // Faults on demand.
@@ -127,6 +159,7 @@ struct GameData {
     std::vector<int> overflowing_copies; // copies whose base data's channel 4 runs to 256 sectors,
                                          // more than any list takes
     uint32_t main_directory_bytes = 0;   // not 0: the main data files' directory size
+    uint32_t movie_directory_bytes = 0;  // not 0: the movie file's directory size
     uint32_t image_sectors = 0;          // not 0: the image ends after that many sectors
 };
 
@@ -231,6 +264,10 @@ RoomData hero_room(int32_t number);
 // Its rows, as painted.
 std::vector<std::string> hero_room_rows();
 
+// The movies' globals of the game's data: the cutscenes' colours, both stories' pages and
+// colours, the data module's name.
+void set_movie_globals(GameData& game);
+
 // A small whole game for trying by hand and for tests that need no particular content: a
 // map screen with its palette, base data with both palettes, the interface data with the
 // test font and an empty script block, a sound-effect bank of six one-sector effects, room 0
@@ -239,9 +276,11 @@ std::vector<std::string> hero_room_rows();
 // and the sound tables (effect n is node n % 6; channel k's mask 1 << k). The map, in bands of
 // colours 1..40, has 15 locations (location k's 32 x 16 marker of colour 64 + k at
 // (24 + 136 (k % 5), 40 + 140 (k / 5)), its hotspot 8 pixels around it, location index k;
-// location 0 revealed), the movie file the title
-// sequence with one picture, cutscene 50 and an 18-record quit scroll, the music file the menu
-// music (24 sectors), and the demo a script onto location 0 with narration clips 3 and 20.
+// location 0 revealed), the movie file the title sequence with one picture, an 18-record quit
+// scroll, cutscenes 1, 25 and 50 of three frames, the opening story of 16 records and the
+// ending of 13 of two frames each with their stills, the music file the menu music (24
+// sectors), the demo a script onto location 0 with narration clips 3 and 20, the movies'
+// globals and the continue screen's prompt (in the module).
 GameData sample_game(const std::string& build);
 
 // ---- Rooms --------------------------------------------------------------------------------

@@ -1,6 +1,11 @@
 #include "tests/game/game_runner.h"
 
+#include "game/load.h"
+#include "game/main_loop.h"
+#include "game/main_memory.h"
 #include "game/places.h"
+#include "game/screen.h"
+#include "game/snd_engine.h"
 #include "runtime/additions/bumper_player.h"
 #include "runtime/additions/quicksave.h"
 #include "runtime/audio/audio_sink.h"
@@ -16,6 +21,7 @@
 #include "runtime/system/program.h"
 #include "runtime/system/run_state.h"
 #include "runtime/system/safe_point.h"
+#include "runtime/system/signals.h"
 #include "runtime/video/frame.h"
 #include "runtime/video/video_compose.h"
 #include "tests/memory_audio_sink.h"
@@ -220,6 +226,17 @@ void game_runner_start(const GameRunnerOptions& given) {
 }
 
 void game_runner_body() { options.body(); }
+
+void game_runner_start_up() {
+    os_set_intercept(main_signal_intercept);
+    char* audio = device_name_by_type(2, 0);
+    res_set(res_audio_path, path_open(audio, 2));
+    lib_free(audio);
+    screen_open_and_create();
+    screen_setup_chains();
+    load_open_files();
+    snd_engine_start();
+}
 
 void game_runner_set_input(std::function<FieldInput(i64)> script) { input_script = std::move(script); }
 void game_runner_set_fast_forward(bool on) { fast_forward = on; }

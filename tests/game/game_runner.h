@@ -56,6 +56,9 @@ void game_globals_fill(const std::vector<fixture::GlobalFill>& fills);
 void game_runner_start(const GameRunnerOptions& options = {});
 // The body of GameRunnerOptions::body, for the test's own main_game.
 void game_runner_body();
+// main_game's start-up as far as the sound engine, for a test's own body: the signal routine,
+// the audio path, the display, the data files and the engine with its effect bank.
+void game_runner_start_up();
 
 // What the player does in a field: the keys held (SDL scancodes) and the gamepad.
 struct FieldInput {

@@ -69,11 +69,21 @@ inline void leave_a_ticking_room() {
 
 inline bool on_the_map() { return g::map_shown.get() && !g::menu_panel_shown.get() && g::menu_done.get(); }
 
-// From the menu at the start: a new game, until its map runs.
+// The plays of a movie of the movie file: the records from (n - 1) * 1500.
+inline i32 movie_plays(i32 n) {
+    i32 count = 0;
+    for (const PlayStart& p : game_runner_plays())
+        if (p.file == "tivor.rtf" && p.sector == (n - 1) * 1500) count++;
+    return count;
+}
+constexpr i32 opening_story = 51, demo_cutscene_movie = 50;
+
+// From the menu at the start: a new game, through the opening story (which shows the map's
+// lines itself), until its map runs.
 inline void new_game_to_the_map() {
     wait_for_menu();
     click();
-    ASSERT_TRUE(until(300, on_the_map));
+    ASSERT_TRUE(until(900, [] { return g::game_running.get() && on_the_map(); }));
 }
 // On the sample's map from (128, 60): left onto location 0, until it is lit, and the click.
 inline void choose_location_0() {

@@ -312,18 +312,6 @@ TEST(Narration, SectorsOfEachBuild) {
 
 // ---- Through the runner -------------------------------------------------------------------------
 
-// The game's start-up up to the sound engine.
-void start_up() {
-    os_set_intercept(main_signal_intercept);
-    char* audio = device_name_by_type(2, 0);
-    res_set(res_audio_path, path_open(audio, 2));
-    lib_free(audio);
-    screen_open_and_create();
-    screen_setup_chains();
-    load_open_files();
-    snd_engine_start();
-}
-
 // A room's music as the room loop plays it, with the speakers' left and right apart.
 i32 room_track;
 std::function<void(i64 field)> each_field; // on the game thread, once a field
@@ -331,7 +319,7 @@ i64 start_returned = -1;
 std::vector<i64> restarts; // the fields at which the room loop restarted the music
 
 void room_music_body() {
-    start_up();
+    game_runner_start_up();
     snd_music_start(room_track);
     start_returned = game_runner_fields();
     snd_volume_stereo(0);
@@ -543,7 +531,7 @@ TEST(Narration, ClipsPlayFromTheirSectors) {
     GameRunnerOptions options;
     options.game.narration = {{15, 3}, {16, 2}};
     options.body = [] {
-        start_up();
+        game_runner_start_up();
         for (i32 clip : {15, 16}) {
             snd_narration_play(clip);
             while (!g::play_done.get()) os_sleep_tick();

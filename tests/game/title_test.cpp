@@ -71,11 +71,8 @@ TEST(Title, AClickEndsTheTitleSequenceEarly) {
 // Start, the map from (128, 60), left onto location 0's hotspot, the click: its room.
 TEST(Title, ANewGameGoesThroughTheMapIntoARevealedLocationsRoom) {
     start_playing();
-    wait_for_menu();
-    click();
-    ASSERT_TRUE(until(300, on_the_map));
-    EXPECT_EQ(g::game_running.get(), 1);
-    EXPECT_EQ(not_built_calls("movie_story_play"), 1);
+    new_game_to_the_map();
+    EXPECT_EQ(movie_plays(opening_story), 1);
     EXPECT_EQ(g::map_cursor_x.get(), 128);
     EXPECT_EQ(g::map_cursor_y.get(), 60);
     game_runner_run(2);
@@ -120,7 +117,7 @@ TEST(Title, Button2OnTheMapOpensTheMenuAndReturns) {
     ASSERT_TRUE(until(200, on_the_map));
     hold(SDL_SCANCODE_LEFT, 33);
     EXPECT_TRUE(until(20, [] { return g::map_hotspot_current.get() == 0; })) << "the map runs on";
-    EXPECT_EQ(not_built_calls("movie_story_play"), 1);
+    EXPECT_EQ(movie_plays(opening_story), 1);
 }
 
 // The map steps colour-cycle set A each pass and writes its 16 words into plane A's field
@@ -197,8 +194,8 @@ TEST(Title, TheIdleIntroStartsOnThe1400thIdleField) {
     ASSERT_TRUE(until(2000, [] { return g::idle_intro_mode.get() == 1; }));
     EXPECT_EQ(game_runner_fields() - first, 1400);
     EXPECT_EQ(g::title_repeat.get(), 1);
-    ASSERT_TRUE(until(300, menu_up));
-    EXPECT_EQ(not_built_calls("movie_story_play"), 1);
+    ASSERT_TRUE(until(900, menu_up));
+    EXPECT_EQ(movie_plays(opening_story), 1);
     EXPECT_EQ(g::idle_intro_mode.get(), 1);
     ASSERT_TRUE(until(100, [] { return g::menu_selection.get() == 1; })) << "the script's move down";
     EXPECT_EQ(g::idle_script_pos.get(), 11);
@@ -228,8 +225,8 @@ TEST(Title, TheDemoPlaysItsScriptAndItsEndBringsTheMenuBack) {
     start_playing();
     choose_the_demo();
     ASSERT_TRUE(until(300, [] { return g::attract_mode.get() == 1; }));
-    EXPECT_EQ(not_built_calls("movie_play"), 1);
     ASSERT_TRUE(until(300, walked));
+    EXPECT_EQ(movie_plays(demo_cutscene_movie), 1);
     EXPECT_EQ(g::map_scroll_y.get() + g::map_cursor_y.get(), 80);
     ASSERT_TRUE(until(300, [] { return rooms_entered() == 1; }));
     EXPECT_GE(play_field(203, "tivor0.rtr"), 0);
@@ -255,12 +252,16 @@ TEST(Title, AClickEndsTheDemoOnTheMap) {
     EXPECT_EQ(g::room_alarm_id.get(), 0) << "no room ran";
 }
 
-// A click right after the demo's cutscene: the menu again, on the demo entry.
+// A click right after the demo's cutscene (its end's field waits, then the five fields a
+// click is waited for): the menu again, on the demo entry.
 TEST(Title, AClickAfterTheCutsceneGoesBackToTheMenu) {
     start_playing();
     choose_the_demo();
-    ASSERT_TRUE(until(300, [] { return g::attract_mode.get() == 1; }));
-    click();
+    ASSERT_TRUE(until(300, [] {
+        return movie_plays(demo_cutscene_movie) == 1 && !play_path_active(g::movie_file_path.get());
+    }));
+    game_runner_run(2);
+    hold(SDL_SCANCODE_RETURN, 6);
     ASSERT_TRUE(until(300, menu_up));
     EXPECT_EQ(g::attract_mode.get(), 0);
     EXPECT_EQ(g::menu_selection.get(), menu_demo_entry);
