@@ -17,8 +17,17 @@
 #include "tests/test_support.h"
 
 #include <SDL3/SDL_scancode.h>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+
+// The exits the story was asked about.
+std::atomic<i32> exits_tried;
+extern "C" i32 __real__Z14story_exit_tryii(i32 tile, i32 room);
+extern "C" i32 __wrap__Z14story_exit_tryii(i32 tile, i32 room) {
+    exits_tried++;
+    return __real__Z14story_exit_tryii(tile, room);
+}
 
 namespace {
 
@@ -266,7 +275,7 @@ TEST(RoomLoop, TheUseButtonUnderAnExitLeavesByIt) {
         return in;
     });
     ASSERT_EQ(game_runner_run(600, [] { return res(res_current_room) == small_room; }).end, RunEnd::condition);
-    EXPECT_EQ(not_built_calls("story_exit_try"), 1);
+    EXPECT_EQ(exits_tried.load(), 1);
     // Exit 84 is exit 2: room 1's row 8 puts him at x 10.
     EXPECT_EQ(game_runner_run(400, [] { return hero_at().map_x == 10; }).end, RunEnd::condition);
 }
