@@ -1,9 +1,9 @@
 // The room loop through main_game and the game runner: the hero drawn once in every frame
 // while the view follows him, a flip a tick, ticks 3 to 4 fields apart; two rooms chained by
 // their exits both ways with one alarm held, the same frames on two runs; the use button under
-// an exit; deaths and their walk of frames; plane B's weight after the light; one action for a
-// held button; the entry scroll kept within the room; and a play through the hero's room by
-// the pointer to its exit.
+// an exit, open and locked; deaths and their walk of frames; plane B's weight after the
+// light; one action for a held button; the entry scroll kept within the room; and a play
+// through the hero's room by the pointer to its exit.
 #include "game/main_memory.h"
 #include "game/not_built.h"
 #include "game/places.h"
