@@ -25,9 +25,6 @@ enum StandIn {
     actor_build_from_room_,
     actor_clear_for_room_,
     actor_terrain_restore_all_,
-    actor_timers_all_,
-    actor_behaviour_all_,
-    actor_remove_dead_,
     effect_reset_for_room_,
     effect_update_all_,
     effect_cancel_all_,
@@ -38,9 +35,11 @@ enum StandIn {
     story_event_alt_,
     story_exit_try_,
     story_event_for_actor_,
+    story_flag_set_,
     pickup_init_room_,
     pickup_timers_tick_,
     pickup_collect_touching_,
+    pickup_drop_from_actor_,
     inv_screen_run_,
     continue_screen_run_,
     stand_in_count
@@ -50,11 +49,12 @@ enum StandIn {
 const char* const names[stand_in_count] = {
     "effect_kinds_init", "inv_cursor_for_current",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
-    "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
+    "actor_terrain_restore_all",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
-    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
-    "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
+    "story_exit_try", "story_event_for_actor", "story_flag_set", "pickup_init_room",
+    "pickup_timers_tick", "pickup_collect_touching", "pickup_drop_from_actor", "inv_screen_run",
+    "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -88,9 +88,6 @@ void actor_clear_arrays() { count(actor_clear_arrays_); }
 void actor_build_from_room() { count(actor_build_from_room_); }
 void actor_clear_for_room() { count(actor_clear_for_room_); }
 void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
-void actor_timers_all() { count(actor_timers_all_); }
-void actor_behaviour_all() { count(actor_behaviour_all_); }
-void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
 void effect_reset_for_room() { count(effect_reset_for_room_); }
 void effect_update_all() { count(effect_update_all_); }
 void effect_cancel_all() { count(effect_cancel_all_); }
@@ -104,9 +101,11 @@ i32 story_exit_try(i32 tile, i32 room) {
     return 1;
 }
 void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
+void story_flag_set(i32 n) { count(story_flag_set_); }
 void pickup_init_room(i32 room) { count(pickup_init_room_); }
 void pickup_timers_tick() { count(pickup_timers_tick_); }
 void pickup_collect_touching() { count(pickup_collect_touching_); }
+void pickup_drop_from_actor(i32 kind, i32 x, i32 y) { count(pickup_drop_from_actor_); }
 void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
 i32 continue_screen_run() {
     count(continue_screen_run_);

@@ -15,3 +15,5 @@ void pickup_init_room(i32 room);
 void pickup_timers_tick();
 // Once a tick: the pickup the hero's strike touches is collected.
 void pickup_collect_touching();
+// The drop of a dead actor: pickup kind at the actor's box corner (map cell x, y).
+void pickup_drop_from_actor(i32 kind, i32 x, i32 y);

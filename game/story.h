@@ -7,6 +7,8 @@
 
 // Flag n's bit as it lies in its byte (flag 7 gives 0x80), 0 when clear or n is outside 0..255.
 i32 story_flag_test(i32 n);
+// Sets flag n (0..255).
+void story_flag_set(i32 n);
 
 // A room's entry from the map clears the visit flags.
 void story_clear_room_flags();
