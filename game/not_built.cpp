@@ -1,7 +1,6 @@
 #include "game/not_built.h"
 
 #include "game/actor_behaviour.h"
-#include "game/actor_setup.h"
 #include "game/combat.h"
 #include "game/continue.h"
 #include "game/effect.h"
@@ -20,12 +19,8 @@ enum StandIn {
     effect_kinds_init_,
     // What the hero and the room loop call.
     inv_cursor_for_current_,
-    actor_mark_removed_,
-    actor_clear_arrays_,
-    actor_build_from_room_,
-    actor_clear_for_room_,
-    actor_terrain_restore_all_,
     actor_timers_all_,
+    actor_try_attack_,
     actor_behaviour_all_,
     actor_remove_dead_,
     effect_reset_for_room_,
@@ -49,8 +44,7 @@ enum StandIn {
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
     "effect_kinds_init", "inv_cursor_for_current",
-    "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
-    "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
+    "actor_timers_all", "actor_try_attack", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
@@ -81,14 +75,13 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
+// The room loop's: the actors stand still, the effects and pickups stay, no dialogue, every exit open, and
 // no continue.
-void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
-void actor_clear_arrays() { count(actor_clear_arrays_); }
-void actor_build_from_room() { count(actor_build_from_room_); }
-void actor_clear_for_room() { count(actor_clear_for_room_); }
-void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
 void actor_timers_all() { count(actor_timers_all_); }
+i32 actor_try_attack(i32 i, i32 dir) {
+    count(actor_try_attack_);
+    return 0;
+}
 void actor_behaviour_all() { count(actor_behaviour_all_); }
 void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
 void effect_reset_for_room() { count(effect_reset_for_room_); }
