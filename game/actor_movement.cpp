@@ -12,7 +12,6 @@ namespace {
 
 constexpr u8 behaviour_jumper = 4;
 constexpr i32 item_light_2 = 2;
-constexpr u32 script_block_bytes = 2048;
 constexpr i32 code_track = 12, code_remover = 74;
 
 bool actor_index(i32 i) { return i >= 1 && i < actor_count; }
@@ -108,13 +107,6 @@ void actor_apply_script_word(i32 i, i32 base, u16 w) {
     if (base) dx = -dx;
     if (w & 0x80) dy = -dy;
     move_box(i, dx, dy);
-}
-
-u16 actor_script_word(u32 list, i32 step) {
-    u32 block = static_cast<u32>(res(res_script_block));
-    i64 at = i64{list} + 2 * i64{step};
-    if (!list || at < block || at + 2 > i64{block} + script_block_bytes) return script_pass_end;
-    return load_u16(from_game_addr<u8>(static_cast<u32>(at)));
 }
 
 void actor_frame_list_step(i32 i) {

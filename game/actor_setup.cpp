@@ -1,6 +1,5 @@
 #include "game/actor_setup.h"
 
-#include "game/actor_movement.h"
 #include "game/effect.h"
 #include "game/main_memory.h"
 #include "game/story.h"
@@ -429,6 +428,13 @@ void actor_show_frame(i32 i, i32 f) {
 u32 actor_script_address(i32 s) {
     if (s < 1 || s > script_count) return 0;
     return static_cast<u32>(res(res_script_table + s - 1));
+}
+
+u16 actor_script_word(u32 list, i32 step) {
+    u32 block = static_cast<u32>(res(res_script_block));
+    i64 at = i64{list} + 2 * i64{step};
+    if (!list || at < block || at + 2 > i64{block} + script_block_bytes) return script_pass_end;
+    return load_u16(from_game_addr<u8>(static_cast<u32>(at)));
 }
 
 void actor_mark_row(i32 i, i32 b, i32 x, i32 y, i32 n, u8 code) {
