@@ -4,11 +4,8 @@
 // tests against the hero, and spawning. actor_timers_all calls the movers each tick.
 #pragma once
 
+#include "game/actor_setup.h"
 #include "runtime/common.h"
-
-// The word that ends a script pass, and the end of a frame list.
-constexpr u16 script_pass_end = 0xFFFF;
-constexpr i32 walker_list_end = 999;
 
 // ---- Scripts and frame lists ----------------------------------------------------------------
 
@@ -22,8 +19,6 @@ void actor_script_step(i32 i);
 void actor_script_done(i32 i);
 // Word w with frame base: frame base + (w & 31), the steps in bits 8-15.
 void actor_apply_script_word(i32 i, i32 base, u16 w);
-// The word at step of a script or move list; 0xFFFF past the script block's end or for none.
-u16 actor_script_word(u32 list, i32 step);
 // The next entry of the selected walker frame list (wrapping at 999 or the list's end).
 void actor_frame_list_step(i32 i);
 // Selects the animation entry (0 or 1) of id; 15 when neither has it.

@@ -3,11 +3,12 @@
 // the terrain marks of platforms, wall pairs and gates, and the putting back of those marks.
 #pragma once
 
+#include "game/player.h"
 #include "runtime/common.h"
 #include "versions/game_records.h"
 
 constexpr u32 object_record_bytes = 176;
-constexpr i32 facing_own = 10;
+constexpr i32 facing_own = 10; // in a record: the actor's own facing, or a turn at each pass's end
 
 // Object types (record byte 0), which are the actors' kinds.
 enum ActorKind : u8 {
@@ -86,6 +87,11 @@ i32 actor_current_frame(i32 i);
 void actor_show_frame(i32 i, i32 f);
 // The address of script s (1..50), 0 for none.
 u32 actor_script_address(i32 s);
+// The word that ends a script pass.
+constexpr u16 script_pass_end = 0xFFFF;
+// The word at step of a script or move list (host order); 0xFFFF past the script block's end
+// or for none.
+u16 actor_script_word(u32 list, i32 step);
 
 // The terrain marks. Actor i's mark in save buffer b (0 the first, 1 the second): the cells
 // from (x, y) along a row (or a column) saved into its 18 bytes and filled with code; a mark

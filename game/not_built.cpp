@@ -1,7 +1,6 @@
 #include "game/not_built.h"
 
 #include "game/actor_behaviour.h"
-#include "game/actor_setup.h"
 #include "game/combat.h"
 #include "game/continue.h"
 #include "game/effect.h"
@@ -20,11 +19,6 @@ enum StandIn {
     effect_kinds_init_,
     // What the hero and the room loop call.
     inv_cursor_for_current_,
-    actor_mark_removed_,
-    actor_clear_arrays_,
-    actor_build_from_room_,
-    actor_clear_for_room_,
-    actor_terrain_restore_all_,
     effect_reset_for_room_,
     effect_update_all_,
     effect_cancel_all_,
@@ -48,8 +42,6 @@ enum StandIn {
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
     "effect_kinds_init", "inv_cursor_for_current",
-    "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
-    "actor_terrain_restore_all",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "story_flag_set", "pickup_init_room",
@@ -81,13 +73,7 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
-// no continue.
-void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
-void actor_clear_arrays() { count(actor_clear_arrays_); }
-void actor_build_from_room() { count(actor_build_from_room_); }
-void actor_clear_for_room() { count(actor_clear_for_room_); }
-void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
+// The room loop's: the effects and pickups stay, no dialogue, every exit open, and no continue.
 void effect_reset_for_room() { count(effect_reset_for_room_); }
 void effect_update_all() { count(effect_update_all_); }
 void effect_cancel_all() { count(effect_cancel_all_); }

@@ -89,6 +89,8 @@ public:
     // Actor i active with its feet at map cell (x, y), facing right, of type and behaviour kind.
     static void actor_at(i32 i, u8 type, u8 behaviour, i32 x, i32 y, i32 facing = facing_right) {
         rec(i)[record_type] = type;
+        set_w(i, record_start_x, x);
+        set_w(i, record_start_y, y);
         rec(i)[record_behaviour_kind] = behaviour;
         ActorState* st = actor_state(i);
         st->kind = type;
@@ -505,7 +507,7 @@ TEST_F(Behaviours, JumperStrikesAndLeavesWithALifeLess) {
     for (i32 t = 0; t < 40 && g::actor_behaviour_state.get(1) == 4; t++) actor_behaviour_all();
     EXPECT_EQ(actor_state(1)->lives, 2);
     EXPECT_EQ(g::actor_behaviour_state.get(1), 0);
-    EXPECT_GT(g::actor_box_x.get(1), origin_x + 87);
+    EXPECT_EQ(g::actor_box_x.get(1), 40) << "back at its start";
 }
 
 // ---- Drops, kill flags and lives ---------------------------------------------------------
