@@ -8,7 +8,6 @@
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/pickup.h"
-#include "game/story.h"
 #include "runtime/system/log.h"
 
 #include <atomic>
@@ -25,11 +24,6 @@ enum StandIn {
     combat_flash_damage_,
     combat_projectiles_update_,
     combat_weapon_hits_,
-    story_clear_room_flags_,
-    story_event_alt_,
-    story_exit_try_,
-    story_event_for_actor_,
-    story_flag_set_,
     pickup_init_room_,
     pickup_timers_tick_,
     pickup_collect_touching_,
@@ -43,10 +37,8 @@ enum StandIn {
 const char* const names[stand_in_count] = {
     "effect_kinds_init", "inv_cursor_for_current",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
-    "story_exit_try", "story_event_for_actor", "story_flag_set", "pickup_init_room",
-    "pickup_timers_tick", "pickup_collect_touching", "pickup_drop_from_actor", "inv_screen_run",
-    "continue_screen_run",
+    "combat_projectiles_update", "combat_weapon_hits", "pickup_init_room", "pickup_timers_tick",
+    "pickup_collect_touching", "pickup_drop_from_actor", "inv_screen_run", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -73,21 +65,13 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: the effects and pickups stay, no dialogue, every exit open, and no continue.
+// The room loop's: the effects and pickups stay, and no continue.
 void effect_reset_for_room() { count(effect_reset_for_room_); }
 void effect_update_all() { count(effect_update_all_); }
 void effect_cancel_all() { count(effect_cancel_all_); }
 void combat_flash_damage() { count(combat_flash_damage_); }
 void combat_projectiles_update() { count(combat_projectiles_update_); }
 void combat_weapon_hits() { count(combat_weapon_hits_); }
-void story_clear_room_flags() { count(story_clear_room_flags_); }
-void story_event_alt(i32 room) { count(story_event_alt_); }
-i32 story_exit_try(i32 tile, i32 room) {
-    count(story_exit_try_);
-    return 1;
-}
-void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
-void story_flag_set(i32 n) { count(story_flag_set_); }
 void pickup_init_room(i32 room) { count(pickup_init_room_); }
 void pickup_timers_tick() { count(pickup_timers_tick_); }
 void pickup_collect_touching() { count(pickup_collect_touching_); }
