@@ -7,6 +7,8 @@
 
 constexpr i32 item_money = 21;
 
+// Counter i grows by n, not above max. The stand-in does nothing.
+void inv_add_capped(i32 i, i32 n, i32 max);
 // 1 after lowering counter i by one, 0 when it is 0.
 i32 inv_take_one(i32 i);
 // 1 after paying n; 0 when the money is short, which requests the short-of-money box.

@@ -8,7 +8,6 @@
 #include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
-#include "game/pickup.h"
 #include "game/story.h"
 #include "runtime/system/log.h"
 
@@ -38,9 +37,10 @@ enum StandIn {
     story_event_alt_,
     story_exit_try_,
     story_event_for_actor_,
-    pickup_init_room_,
-    pickup_timers_tick_,
-    pickup_collect_touching_,
+    story_flag_set_,
+    story_event_award_,
+    inv_add_capped_,
+    combat_bomb_blast_,
     inv_screen_run_,
     continue_screen_run_,
     stand_in_count
@@ -53,8 +53,8 @@ const char* const names[stand_in_count] = {
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
-    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
-    "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
+    "story_exit_try", "story_event_for_actor", "story_flag_set", "story_event_award", "inv_add_capped",
+    "combat_bomb_blast", "inv_screen_run", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -104,9 +104,13 @@ i32 story_exit_try(i32 tile, i32 room) {
     return 1;
 }
 void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
-void pickup_init_room(i32 room) { count(pickup_init_room_); }
-void pickup_timers_tick() { count(pickup_timers_tick_); }
-void pickup_collect_touching() { count(pickup_collect_touching_); }
+void story_flag_set(i32 n) { count(story_flag_set_); }
+i32 story_event_award(i32 a) {
+    count(story_event_award_);
+    return 1;
+}
+void inv_add_capped(i32 i, i32 n, i32 max) { count(inv_add_capped_); }
+void combat_bomb_blast(i32 x, i32 y) { count(combat_bomb_blast_); }
 void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
 i32 continue_screen_run() {
     count(continue_screen_run_);

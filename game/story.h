@@ -8,6 +8,12 @@
 // Flag n's bit as it lies in its byte (flag 7 gives 0x80), 0 when clear or n is outside 0..255.
 i32 story_flag_test(i32 n);
 
+// Sets flag n (0..255). The stand-in does nothing.
+void story_flag_set(i32 n);
+// Event a of a collected placed pickup (0..54): 0 when it ends the stay in the room, else 1.
+// The stand-in gives nothing and 1.
+i32 story_event_award(i32 a);
+
 // A room's entry from the map clears the visit flags.
 void story_clear_room_flags();
 // Once at a room's entry: its alternative dialogue, left in pending_dialogue.
