@@ -8,7 +8,6 @@
 #include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
-#include "game/story.h"
 #include "runtime/system/log.h"
 
 #include <atomic>
@@ -33,12 +32,6 @@ enum StandIn {
     combat_flash_damage_,
     combat_projectiles_update_,
     combat_weapon_hits_,
-    story_clear_room_flags_,
-    story_event_alt_,
-    story_exit_try_,
-    story_event_for_actor_,
-    story_flag_set_,
-    story_event_award_,
     inv_add_capped_,
     combat_bomb_blast_,
     inv_screen_run_,
@@ -52,9 +45,8 @@ const char* const names[stand_in_count] = {
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
-    "story_exit_try", "story_event_for_actor", "story_flag_set", "story_event_award", "inv_add_capped",
-    "combat_bomb_blast", "inv_screen_run", "continue_screen_run",
+    "combat_projectiles_update", "combat_weapon_hits", "inv_add_capped", "combat_bomb_blast", "inv_screen_run",
+    "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -81,8 +73,7 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
-// no continue.
+// The room loop's: no actors, the effects and pickups stay, and no continue.
 void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
 void actor_clear_arrays() { count(actor_clear_arrays_); }
 void actor_build_from_room() { count(actor_build_from_room_); }
@@ -97,18 +88,6 @@ void effect_cancel_all() { count(effect_cancel_all_); }
 void combat_flash_damage() { count(combat_flash_damage_); }
 void combat_projectiles_update() { count(combat_projectiles_update_); }
 void combat_weapon_hits() { count(combat_weapon_hits_); }
-void story_clear_room_flags() { count(story_clear_room_flags_); }
-void story_event_alt(i32 room) { count(story_event_alt_); }
-i32 story_exit_try(i32 tile, i32 room) {
-    count(story_exit_try_);
-    return 1;
-}
-void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
-void story_flag_set(i32 n) { count(story_flag_set_); }
-i32 story_event_award(i32 a) {
-    count(story_event_award_);
-    return 1;
-}
 void inv_add_capped(i32 i, i32 n, i32 max) { count(inv_add_capped_); }
 void combat_bomb_blast(i32 x, i32 y) { count(combat_bomb_blast_); }
 void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }

@@ -6,6 +6,7 @@
 #include "game/inv.h"
 #include "game/pickup.h"
 #include "game/room_view.h"
+#include "game/story_flags.h"
 #include "tests/game/hero_fixture.h"
 
 #include <map>
@@ -67,13 +68,16 @@ public:
         bank[57] = strip_length;
         bank[58 + 56] = 40;
         bank[58 + 57] = 0;
-        // Every placement elsewhere until a test puts one in a room.
-        for (i32 n = 0; n < pickup_placement_count; n++)
-            g::pickup_placements.set(n, PickupPlacement{1, 99, static_cast<u16>(n), 30});
+        placements_away();
         res_set(res_current_room, elsewhere);
         pickup_init_room(elsewhere);
     }
 
+    // Every placement elsewhere until a test puts one in a room.
+    static void placements_away() {
+        for (i32 n = 0; n < pickup_placement_count; n++)
+            g::pickup_placements.set(n, PickupPlacement{1, 99, static_cast<u16>(n), 30});
+    }
     static PickupSlot at(i32 i) { return g::pickup_slots.get(i); }
     // The slot holding that code, or -1.
     static i32 slot_of(i32 code) {
@@ -172,7 +176,7 @@ TEST_F(Pickups, ARoomStartsWithItsPlacementsInOrderAndTheShopWithItsWares) {
     g::pickup_placements.set(40, PickupPlacement{9, 12, 70, 31});
     g::pickup_placements.set(3, PickupPlacement{11, 12, 20, 44});
     g::pickup_placements.set(4, PickupPlacement{11, 12, 21, 44}); // taken
-    g::progress_flags.set(133 / 8, 1 << 133 % 8);
+    story_flag_set(133);
     fill_slots();
     enter(12);
     EXPECT_EQ(used(), 2);
@@ -230,7 +234,7 @@ TEST_F(Pickups, HiddenPlacements) {
     for (const Case& c : cases) {
         g::progress_flags.clear();
         g::item_counts.clear();
-        for (i32 f : c.flags) g::progress_flags.set(f / 8, static_cast<u8>(g::progress_flags.get(f / 8) | 1 << f % 8));
+        for (i32 f : c.flags) story_flag_set(f);
         for (i32 item : c.items) g::item_counts.set(item, 1);
         EXPECT_EQ(pickup_placement_hidden(c.placement), c.hidden ? 1 : 0) << "placement " << c.placement;
     }
@@ -265,6 +269,7 @@ TEST_F(Pickups, DropsByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("drop kind " + std::to_string(c.drop));
+        placements_away();
         enter(elsewhere);
         calls = Calls{};
         calls.random_values = c.draws;
@@ -287,10 +292,10 @@ TEST_F(Pickups, DropsByKind) {
 TEST_F(Pickups, ADroppedItemLiesWhereItsActorDied) {
     res_set(res_current_room, 31);
     pickup_drop_from_actor(9, 30, 36);
-    g::progress_flags.set(164 / 8, 1 << 164 % 8); // the flag as the drop sets it
+    EXPECT_NE(story_flag_test(164), 0);
     enter(31);
     EXPECT_EQ(slot_of(1), 0);
-    g::progress_flags.set(130 / 8, static_cast<u8>(g::progress_flags.get(130 / 8) | 1 << 130 % 8));
+    story_flag_set(130);
     enter(31);
     EXPECT_EQ(slot_of(1), -1);
 }
