@@ -5,7 +5,6 @@
 #include "game/combat.h"
 #include "game/continue.h"
 #include "game/effect.h"
-#include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/pickup.h"
@@ -19,7 +18,6 @@ namespace {
 enum StandIn {
     effect_kinds_init_,
     // What the hero and the room loop call.
-    inv_cursor_for_current_,
     actor_mark_removed_,
     actor_clear_arrays_,
     actor_build_from_room_,
@@ -41,20 +39,19 @@ enum StandIn {
     pickup_init_room_,
     pickup_timers_tick_,
     pickup_collect_touching_,
-    inv_screen_run_,
     continue_screen_run_,
     stand_in_count
 };
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "effect_kinds_init", "inv_cursor_for_current",
+    "effect_kinds_init",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
-    "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
+    "pickup_collect_touching", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -75,11 +72,6 @@ i32 not_built_calls(const char* name) {
 }
 
 void effect_kinds_init() { count(effect_kinds_init_); }
-
-i32 inv_cursor_for_current(i32 rebuild) {
-    count(inv_cursor_for_current_);
-    return 99;
-}
 
 // The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
 // no continue.
@@ -107,7 +99,6 @@ void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_f
 void pickup_init_room(i32 room) { count(pickup_init_room_); }
 void pickup_timers_tick() { count(pickup_timers_tick_); }
 void pickup_collect_touching() { count(pickup_collect_touching_); }
-void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
 i32 continue_screen_run() {
     count(continue_screen_run_);
     return 22;
