@@ -5,7 +5,6 @@
 #include "game/combat.h"
 #include "game/continue.h"
 #include "game/effect.h"
-#include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "runtime/system/log.h"
@@ -17,7 +16,6 @@ namespace {
 enum StandIn {
     effect_kinds_init_,
     // What the hero and the room loop call.
-    inv_cursor_for_current_,
     actor_mark_removed_,
     actor_clear_arrays_,
     actor_build_from_room_,
@@ -32,21 +30,18 @@ enum StandIn {
     combat_flash_damage_,
     combat_projectiles_update_,
     combat_weapon_hits_,
-    inv_add_capped_,
     combat_bomb_blast_,
-    inv_screen_run_,
     continue_screen_run_,
     stand_in_count
 };
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "effect_kinds_init", "inv_cursor_for_current",
+    "effect_kinds_init",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-    "combat_projectiles_update", "combat_weapon_hits", "inv_add_capped", "combat_bomb_blast", "inv_screen_run",
-    "continue_screen_run",
+    "combat_projectiles_update", "combat_weapon_hits", "combat_bomb_blast", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -68,11 +63,6 @@ i32 not_built_calls(const char* name) {
 
 void effect_kinds_init() { count(effect_kinds_init_); }
 
-i32 inv_cursor_for_current(i32 rebuild) {
-    count(inv_cursor_for_current_);
-    return 99;
-}
-
 // The room loop's: no actors, the effects and pickups stay, and no continue.
 void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
 void actor_clear_arrays() { count(actor_clear_arrays_); }
@@ -88,9 +78,7 @@ void effect_cancel_all() { count(effect_cancel_all_); }
 void combat_flash_damage() { count(combat_flash_damage_); }
 void combat_projectiles_update() { count(combat_projectiles_update_); }
 void combat_weapon_hits() { count(combat_weapon_hits_); }
-void inv_add_capped(i32 i, i32 n, i32 max) { count(inv_add_capped_); }
 void combat_bomb_blast(i32 x, i32 y) { count(combat_bomb_blast_); }
-void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
 i32 continue_screen_run() {
     count(continue_screen_run_);
     return 22;

@@ -544,6 +544,7 @@ TEST_F(Pickups, TheShopsWares) {
         pickup_collect(slot_of(w.code), 0);
         EXPECT_EQ(calls.added, (std::vector<std::vector<i32>>{{w.item, 3, 99}}));
         EXPECT_EQ(g::item_counts.get(item_money), 40 - w.price);
+        EXPECT_EQ(g::item_counts.get(w.item), 3);
         EXPECT_EQ(slot_of(w.code), -1);
         i32 m = slot_of(w.marker);
         ASSERT_GE(m, 0);
@@ -553,15 +554,14 @@ TEST_F(Pickups, TheShopsWares) {
     }
 }
 
-// Item 7 at 98 is bought (the counter capped by the adding); at 99, or above from a loaded
-// game, the shop is full; 19 money is short of 20: dialogue 3, and no short-of-money box.
+// Item 7 at 98 is bought up to 99; at 99, or above from a loaded game, the shop is full; 19 money is short of 20: dialogue 3, and no short-of-money box.
 TEST_F(Pickups, BuyingBombs) {
     struct Case {
-        i32 bombs, money, result, money_after;
+        i32 bombs, money, result, money_after, bombs_after;
         bool bought;
     };
-    const Case cases[] = {{98, 40, 2, 20, true},  {99, 40, 3, 40, false}, {150, 40, 3, 40, false},
-                          {0, 19, 4, 19, false}, {0, 20, 2, 0, true}};
+    const Case cases[] = {{98, 40, 2, 20, 99, true},    {99, 40, 3, 40, 99, false}, {150, 40, 3, 40, 150, false},
+                          {0, 19, 4, 19, 0, false}, {0, 20, 2, 0, 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("bombs " + std::to_string(c.bombs) + " money " + std::to_string(c.money));
         enter(shop);
@@ -572,6 +572,7 @@ TEST_F(Pickups, BuyingBombs) {
         g::funds_box_requested.set(0);
         EXPECT_EQ(pickup_shop_buy(7, 20, 99), c.result);
         EXPECT_EQ(g::item_counts.get(item_money), c.money_after);
+        EXPECT_EQ(g::item_counts.get(7), c.bombs_after);
         EXPECT_EQ(calls.added.size(), c.bought ? 1u : 0u);
         EXPECT_EQ(slot_of(125) >= 0, c.bought);
 
