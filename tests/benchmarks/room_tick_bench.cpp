@@ -2,9 +2,11 @@
 // (no weight pauses), in CPU time (the pointer read's 1 ms is a sleep). The busy room: three
 // screens wide, scrolled a cell each pass after the hero; 20 actors, 8 on the screen on layers
 // 1, 2, 4 and 5 (72 x 56 sprite routines copying longs); 20 of the 50 effects showing (32 x 32
-// routines); 8 of the 20 pickups; 6 heart containers; the grappling line out over 12 rows; and
+// routines); all 20 pickups in use with their timers running and the hero's strike scanning
+// them (8 on the screen, none in its reach); 6 heart containers; the grappling line out over 12 rows; and
 // the same room dark. A second scene puts everything on the screen. The actors and effects
-// stand as the fixture sets them once. The sprites alone give the interpreter's share.
+// stand as the fixture sets them once. The sprites alone give the interpreter's share, the
+// pickups alone theirs.
 #include "game/effect.h"
 #include "game/load.h"
 #include "game/main_memory.h"
@@ -108,6 +110,11 @@ void set_scene(const Scene& scene) {
     g::actor_box_x.set(0, hero_x - 8);
     g::actor_box_y.set(0, floor_row - 14);
     g::actor_active.set(0, 1);
+    // His frame strikes in the top row of his box, above the pickups.
+    u8* strike = from_game_addr<u8>(g::frame_bank_table.get(0));
+    strike[56] = 12;
+    strike[57] = 4;
+    g::actor_frame.set(0, 0);
     auto* hero = reinterpret_cast<ActorState*>(g::hero_state.bytes());
     hero->facing = 2;
     room_scroll_follow_hero_reset();
@@ -173,6 +180,8 @@ void place_movers(const Scene& scene) {
         p.map_y = 44;
         p.kind = static_cast<u8>(k % 20);
         p.code = static_cast<u8>(k);
+        p.timer = 1000;
+        p.erase_state = 0;
         g::pickup_slots.set(k, p);
     }
 }
@@ -192,6 +201,7 @@ void BM_RoomTick(benchmark::State& state, Scene scene) {
         hero->map_x = g::view_x.get() + hero_x + 1;
         g::actor_box_x.set(0, hero_x + 1 - 8);
         g::idle_count.set(0);
+        g::actor_attack_damage.set(0, 1);
         benchmark::DoNotOptimize(room_tick(0));
     }
 }
@@ -211,6 +221,17 @@ void BM_SpritesAlone(benchmark::State& state, Scene scene) {
     }
 }
 
+// The pickups' own share of a tick: the timers and the strike's scan over the 20.
+void BM_PickupsAlone(benchmark::State& state, Scene scene) {
+    set_scene(scene);
+    for (auto _ : state) {
+        place_movers(scene);
+        g::actor_attack_damage.set(0, 1);
+        pickup_timers_tick();
+        pickup_collect_touching();
+    }
+}
+
 const Scene busy = {8, 20, 8, false}, busy_dark = {8, 20, 8, true}, everything = {20, 50, 20, false};
 
 BENCHMARK_CAPTURE(BM_RoomTick, busy_room, busy)->Unit(benchmark::kMicrosecond);
@@ -218,5 +239,6 @@ BENCHMARK_CAPTURE(BM_RoomTick, busy_room_dark, busy_dark)->Unit(benchmark::kMicr
 BENCHMARK_CAPTURE(BM_RoomTick, everything_on_screen, everything)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SpritesAlone, busy_room, busy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SpritesAlone, everything_on_screen, everything)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PickupsAlone, busy_room, busy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

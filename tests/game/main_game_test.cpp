@@ -79,7 +79,7 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
         EXPECT_GT(line, places) << name;
     }
     // The display, its pointer set-up and the boxes stand, and the map, the title, the menu,
-    // the demo, the hero, the rooms, the movies and the story.
+    // the demo, the hero, the rooms, the movies, the story, the pickups and the behaviours.
     for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
                              "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
                              "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
@@ -87,7 +87,8 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
                              "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items",
                              "movie_play", "movie_story_play", "movie_bumper_run", "actor_timers_all",
                              "actor_behaviour_all", "actor_try_attack", "actor_remove_dead", "story_clear_room_flags",
-                             "story_event_alt", "story_exit_try", "story_event_for_actor"})
+                             "story_event_alt", "story_exit_try", "story_event_for_actor", "pickup_init_room",
+                             "pickup_timers_tick", "pickup_collect_touching"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
