@@ -329,6 +329,54 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HealthCheck,
                                          HealthCase{behaviour_vanishing, 108, true},
                                          HealthCase{behaviour_wall, 108, false}));
 
+// ---- Walls and gates ------------------------------------------------------------------------
+
+struct BarrierCase {
+    const char* name;
+    u8 type;
+    i32 columns; // W110
+    bool put_back;
+};
+void PrintTo(const BarrierCase& c, std::ostream* out) { *out << c.name; }
+
+const BarrierCase barrier_cases[] = {
+    {"a wall pair puts its columns back", kind_walls, 1, true},
+    {"a gate puts its row back, the exit open again", kind_gate, 0, true},
+    {"a wall pair told of a row puts nothing back", kind_walls, 0, false},
+    {"a gate told of columns puts nothing back", kind_gate, 1, false},
+};
+
+class Barrier : public Behaviours, public testing::WithParamInterface<BarrierCase> {};
+
+TEST_P(Barrier, BrokenPutsBackWhatItLaid) {
+    const BarrierCase& c = GetParam();
+    // Some ground, and an exit letter in the row the gate shuts.
+    paint({"", "", "", "", "", "", "", "", "", "", "", "", "", "", std::string(40, '#')}, 0, 10);
+    res_ptr(res_terrain_map)[(origin_y + 23) * map_width + origin_x + 20] = 77;
+    u8* map = res_ptr(res_terrain_map);
+    std::vector<u8> before(map, map + map_width * map_rows);
+    actor_at(1, c.type, behaviour_wall, origin_x + 22, origin_y + 24);
+    rec(1)[14] = script_one;
+    set_w(1, 108, 5);
+    set_w(1, 110, c.columns);
+    rec(1)[record_kill_kind] = 1;
+    rec(1)[record_kill_flag] = 40;
+    actor_start_from_record(1, rec(1));
+    std::vector<u8> built(map, map + map_width * map_rows);
+    ASSERT_NE(built, before) << "marked";
+    g::actor_damage.set(1, 5);
+    actor_behaviour_all();
+    EXPECT_EQ(g::actor_active.get(1), 1) << "damage 5 is no more than its health";
+    g::actor_damage.set(1, 6);
+    actor_behaviour_all();
+    EXPECT_EQ(g::actor_dying.get(1), 1);
+    EXPECT_EQ(calls, (std::vector<Call>{{"flag", 40, 0, 0}}));
+    std::vector<u8> after(map, map + map_width * map_rows);
+    EXPECT_EQ(after, c.put_back ? before : built);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Barrier, testing::ValuesIn(barrier_cases));
+
 // ---- Chaser --------------------------------------------------------------------------------
 
 TEST_F(Behaviours, ChaserNoticesTurnsClosesInAndStrikes) {
