@@ -7,7 +7,6 @@
 #include "game/main_memory.h"
 #include "game/movie.h"
 #include "game/pickup.h"
-#include "game/player.h"
 #include "game/snd.h"
 #include "game/story.h"
 #include "runtime/system/game_memory.h"

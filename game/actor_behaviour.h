@@ -1,6 +1,7 @@
 // The room actors' behaviours: the per-tick drivers of their motion and of the state machines
-// that watch the hero, strike, shoot and die, the attack decision of walkers and scripted
-// movers, lost lives, and the settling of deaths and drops when the hero has died.
+// that watch the hero, strike, shoot and die, lost lives, and the settling of deaths and drops
+// when the hero has died. (The attack decision of walkers and scripted movers, which the
+// movers call, is declared with them in actor_movement.h and defined here.)
 #pragma once
 
 #include "runtime/common.h"
@@ -20,9 +21,6 @@ void actor_timers_all();
 // Once a tick, after actor_timers_all: the drops and lives due, then each active actor's
 // behaviour. The hero's box and hero_hit_flicker are as before afterwards.
 void actor_behaviour_all();
-// A walker's or scripted mover's attack in direction dir (2, 6), by its record's chance:
-// 1 when its attack script started.
-i32 actor_try_attack(i32 i, i32 dir);
 // One life of actor i lost: at its last it is gone for good, else it respawns.
 void actor_lose_life(i32 i);
 // After the hero's death: the actors whose death or drop is due settled; deaths is the

@@ -1,6 +1,5 @@
 #include "game/actor_movement.h"
 
-#include "game/actor_behaviour.h"
 #include "game/actor_setup.h"
 #include "game/main.h"
 #include "game/main_memory.h"

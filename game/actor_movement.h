@@ -39,6 +39,10 @@ void actor_fall_to_floor(i32 facing, i32 back, i32 id, i32 push, i32 i);
 
 // ---- Movers, called by actor_timers_all ---------------------------------------------------
 
+// A walker's or scripted mover's attack in direction dir (2, 6), by its chance: 1 when its
+// attack script started. The behaviours' decision (actor_behaviour.cpp), kept below them.
+i32 actor_try_attack(i32 i, i32 dir);
+
 // Kinds 1 and 3: 1 when an attack started.
 i32 actor_walker_tick(i32 i, i32 half);
 // Kind 2: 1 when an attack started.
