@@ -15,9 +15,8 @@
 
 namespace {
 
-// Record bytes.
+// The record's byte of a melee hit's damage (the low byte of W108).
 constexpr u32 rec_melee_damage = 109;
-constexpr i32 cause_death = 99;
 constexpr i32 state_idle = 0;
 // The shooter's vertical speeds that aim at the hero instead of throwing.
 constexpr i32 aim_bent = 998, aim_straight = 999;
@@ -468,7 +467,7 @@ void actor_remove_dead(i32 deaths) {
         g::actor_drop_pending.set(i, 0);
         g::actor_dying.set(i, 0);
         if (!dying) continue;
-        story_event_for_actor(res(res_current_room), i, cause_death);
+        story_event_for_actor(res(res_current_room), i, story_cause_strike);
         if (g::pending_dialogue.get() < 0) continue;
         snd_effects_stop();
         movie_play(g::pending_dialogue.get());
