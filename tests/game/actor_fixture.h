@@ -68,6 +68,8 @@ public:
         u32 bank = g::room_sprite_banks.get(id - 1).data;
         return bank + 156 + picture_bytes * static_cast<u32>(k);
     }
+    // Paints rows with their first character at map cell (x, y).
+    static void paint_at(i32 x, i32 y, const std::vector<std::string>& rows) { paint(rows, x - origin_x, y - origin_y); }
     static ActorState* state(i32 i) { return actor_state(i); }
     static ActorPosition* pos(i32 i) { return actor_position(i); }
     static std::vector<u8> map_bytes() {

@@ -231,3 +231,166 @@ TEST_F(ActorRoom, Room45WakesItsPairOnlyWhenBuilt) {
 }
 
 } // namespace
+
+namespace {
+
+using fixture::script_end_word;
+using fixture::script_word;
+
+class ActorMarks : public ActorRoom {
+protected:
+    void SetUp() override {
+        ActorRoom::SetUp();
+        // Script 1 stands still; script 2 moves a cell right and a row down, then back.
+        scripts({{script_word(0, 0, 0), script_end_word},
+                 {script_word(1, 1, 1), script_word(2, -1, -1), script_end_word}});
+        // A track along row 30 from 30 to 50, an exit row above a gate at (70, 30).
+        paint_at(30, 30, {std::string(21, 'E')});
+        paint_at(61, 29, {"#OT.M#Y[^^...##..."});
+        paint_at(20, 35, {std::string(60, '#')});
+    }
+    static fixture::ObjectRecord platform(fixture::PlatformParams p = {2, 30, 50, 1}) {
+        return fixture::platform_record(40, 30, p);
+    }
+    static bool row_is(i32 x, i32 y, i32 n, u8 code) {
+        for (i32 k = 0; k < n; k++)
+            if (terrain_cell_at(x + k, y) != code) return false;
+        return true;
+    }
+};
+
+TEST_F(ActorMarks, APendingPlatformLeavesTheMapAloneUntilItSpawns) {
+    std::vector<u8> loaded = map_bytes();
+    fixture::ObjectRecord r = platform();
+    r.mode_a = 1;
+    records({r});
+    build();
+    EXPECT_EQ(map_bytes(), loaded);
+    g::actor_spawn_pending.set(1, 0);
+    g::actor_active.set(1, 1);
+    actor_platform_tick(1);
+    EXPECT_TRUE(row_is(pos(1)->map_x - 8, 29, 12, 3));
+}
+
+TEST_F(ActorMarks, AGateShutsOnlyTheExitsOfItsRow) {
+    std::vector<u8> loaded = map_bytes();
+    records({fixture::gate_record(70, 30, 1)});
+    build();
+    const u8* row = res_ptr(res_terrain_map) + 29 * map_width + 61;
+    EXPECT_EQ(std::string(row, row + 18), std::string("\x01\0\0\0\0\x01\0\0\0\0\0\0\0\x01\x01\0\0\0", 18));
+    actor_terrain_restore_all();
+    EXPECT_EQ(map_bytes(), loaded);
+}
+
+TEST_F(ActorMarks, RestoreRebuildRestoreGivesBackTheLoadedMap) {
+    std::vector<u8> loaded = map_bytes();
+    fixture::ObjectRecord gate = fixture::gate_record(70, 30, 1);
+    gate.mode_a = 1; // pending: it marks all the same
+    records({platform(), fixture::walls_record(25, 34, 1), gate, walker()});
+    build();
+    EXPECT_NE(map_bytes(), loaded);
+    EXPECT_TRUE(row_is(61, 29, 1, 1) && row_is(62, 29, 2, 0)) << "the pending gate shuts its exits";
+    actor_terrain_restore_all();
+    EXPECT_EQ(map_bytes(), loaded);
+    build();
+    actor_terrain_restore_all();
+    EXPECT_EQ(map_bytes(), loaded) << "the exits came back after the continue";
+}
+
+TEST_F(ActorMarks, ARespawnMarksOverTheMarksItHolds) {
+    std::vector<u8> loaded = map_bytes();
+    records({fixture::walls_record(60, 34, 1)});
+    build();
+    EXPECT_EQ(terrain_cell_at(58, 25), 37);
+    EXPECT_EQ(terrain_cell_at(62, 34), 86);
+    actor_reset_for_spawn(1);
+    actor_reset_for_spawn(1);
+    actor_terrain_release(1);
+    EXPECT_EQ(map_bytes(), loaded);
+}
+
+TEST_F(ActorMarks, After200PlatformTicksOnlyTheCurrentRowIsMarked) {
+    std::vector<u8> loaded = map_bytes();
+    fixture::PlatformParams p = {2, 30, 50, 1, 2, 1, 1, 10, 3};
+    records({platform(p)});
+    build();
+    for (i32 t = 0; t < 200; t++) actor_platform_tick(1);
+    std::vector<u8> expected = loaded;
+    i32 x = pos(1)->map_x - (state(1)->facing == facing_right ? 8 : 3), y = pos(1)->map_y - 1;
+    for (i32 k = 0; k < 12; k++) expected[static_cast<size_t>(y * map_width + x + k)] = 3;
+    EXPECT_EQ(map_bytes(), expected);
+    actor_terrain_restore_all();
+    EXPECT_EQ(map_bytes(), loaded);
+}
+
+TEST_F(ActorMarks, MarksAtTheMapsEdgeStayInsideIt) {
+    std::vector<u8> loaded = map_bytes();
+    u8* map = res_ptr(res_terrain_map);
+    std::vector<u8> after(map + map_width * map_rows, map + terrain_map_size);
+    records({fixture::walls_record(2, 5, 1), fixture::gate_record(94, 59, 1), fixture::walls_record(90, 64, 1)});
+    build();
+    EXPECT_EQ(terrain_cell_at(0, 0), 37) << "the columns' tops above the map are left out";
+    EXPECT_EQ(std::vector<u8>(map + map_width * map_rows, map + terrain_map_size), after);
+    actor_terrain_restore_all();
+    EXPECT_EQ(map_bytes(), loaded);
+}
+
+struct ShotCase {
+    const char* name;
+    i16 frames;
+    std::vector<i32> right, left; // the slots of the lists, then the frames of the slots
+    std::vector<std::pair<i32, i32>> slot_frames;
+};
+void PrintTo(const ShotCase& c, std::ostream* out) { *out << c.name; }
+
+const ShotCase shot_cases[] = {
+    {"two frames", 2, {54, 55}, {54, 55}, {{54, 22}, {55, 23}}},
+    {"five frames: two each way", 5, {54, 55}, {56, 57}, {{54, 20}, {55, 21}, {56, 22}, {57, 23}}},
+    {"six frames", 6, {54, 55, 56}, {57, 58, 59}, {{54, 18}, {57, 21}, {59, 23}}},
+};
+
+class ActorShots : public ActorRoom, public testing::WithParamInterface<ShotCase> {};
+
+TEST_P(ActorShots, TakeTheLastFramesOfTheBank) {
+    const ShotCase& c = GetParam();
+    scripts({{script_word(0, 0, 0), script_end_word}});
+    fixture::ObjectRecord r = fixture::scripted_record(40, 30, 1, 1, 2);
+    r.bank_id = 2;
+    r.words[0] = c.frames;
+    records({r});
+    build();
+    EffectKind& kind = effect_kinds()[3];
+    auto list = [](u32 address) {
+        std::vector<i32> slots;
+        for (const u8* p = from_game_addr<u8>(address); *p != 255; p++) slots.push_back(*p);
+        return slots;
+    };
+    EXPECT_EQ(list(kind.right_frames), c.right);
+    EXPECT_EQ(list(kind.left_frames), c.left);
+    for (auto [slot, frame] : c.slot_frames) {
+        EXPECT_EQ(g::effect_frame_pictures.get(slot), picture_of(2, frame)) << slot;
+        EXPECT_EQ(g::effect_frame_collisions.get(slot), g::frame_bank_table.get(2) + 58u * static_cast<u32>(frame));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ActorShots, testing::ValuesIn(shot_cases), CaseName());
+
+TEST_F(ActorRoom, ShotListsOutsideOneToSixStay) {
+    scripts({{script_word(0, 0, 0), script_end_word}});
+    for (i16 n : {0, -3, 7, 30}) {
+        for (i32 s = 0; s < 72; s++) g::effect_frame_pictures.set(s, 1234);
+        EffectKind& kind = effect_kinds()[2];
+        kind.left_frames = kind.right_frames = 99;
+        fixture::ObjectRecord r = fixture::scripted_record(40, 30, 1, 1, 2);
+        r.words[0] = n;
+        records({r});
+        build();
+        EXPECT_EQ(kind.left_frames, 99u) << n;
+        EXPECT_EQ(kind.right_frames, 99u) << n;
+        for (i32 s = 0; s < 72; s++) EXPECT_EQ(g::effect_frame_pictures.get(s), 1234u) << n << " slot " << s;
+    }
+    EXPECT_NE(read_file("tivor_port.log").find("room 7: actor 1 throws 30 frames; its bank holds 6\n"),
+              std::string::npos);
+}
+
+} // namespace
