@@ -104,7 +104,7 @@ const BuildCase build_cases[] = {
          EXPECT_EQ(k[11], 2);
          EXPECT_EQ(k[12], 8);
          EXPECT_EQ(actor_record(i)[25], 2);
-         EXPECT_EQ(actor_record(i)[26], 8);
+         EXPECT_EQ(actor_record(i)[26], 12) << "the attack speed is clamped in the state only";
      }},
     {"the demo's room 18 makes actor 1 stand and attack",
      fixture::attacker_record(40, 30, {2, 30, 50, 0}, {1, 2, 5, 2, 1}),
