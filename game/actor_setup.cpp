@@ -273,7 +273,8 @@ void actor_mark_removed(i32 i) {
 
 void actor_clear_arrays() {
     for (i32 i = 0; i < actor_count; i++) {
-        for (const g::Global<u8>* a : {&g::actor_active, &g::actor_drawn, &g::actor_spawn_pending, &g::actor_drop_pending})
+        for (const g::Global<u8>* a :
+             {&g::actor_active, &g::actor_drawn, &g::actor_spawn_pending, &g::actor_drop_pending})
             a->set(i, 0);
         for (const g::Global<i32>* a : {&g::actor_box_x, &g::actor_box_y, &g::actor_drawn_x, &g::actor_drawn_y})
             a->set(i, 0);

@@ -145,7 +145,8 @@ FuzzInput seed(const std::vector<fixture::ObjectRecord>& list, const std::vector
         i += n;
     }
     input.push_back(static_cast<u8>(std::min<size_t>(runs.size(), 255)));
-    for (size_t k = 0; k < std::min<size_t>(runs.size(), 255); k++) input.insert(input.end(), {runs[k].first, runs[k].second});
+    for (size_t k = 0; k < std::min<size_t>(runs.size(), 255); k++)
+        input.insert(input.end(), {runs[k].first, runs[k].second});
     input.insert(input.end(), ticks.begin(), ticks.end());
     return input;
 }

@@ -42,8 +42,8 @@ public:
     }
 
     static void set_frames(const g::Global<i16>& list, const std::vector<i16>& frames) {
-        for (i32 k = 0; k < list.count(); k++)
-            list.set(k, k < static_cast<i32>(frames.size()) ? frames[k] : k == static_cast<i32>(frames.size()) ? 999 : 0);
+        i32 n = static_cast<i32>(frames.size());
+        for (i32 k = 0; k < list.count(); k++) list.set(k, k < n ? frames[k] : k == n ? 999 : 0);
     }
     // The script block as the base data's load leaves it.
     static void scripts(const std::vector<std::vector<u16>>& list) {
@@ -69,7 +69,9 @@ public:
         return bank + 156 + picture_bytes * static_cast<u32>(k);
     }
     // Paints rows with their first character at map cell (x, y).
-    static void paint_at(i32 x, i32 y, const std::vector<std::string>& rows) { paint(rows, x - origin_x, y - origin_y); }
+    static void paint_at(i32 x, i32 y, const std::vector<std::string>& rows) {
+        paint(rows, x - origin_x, y - origin_y);
+    }
     static ActorState* state(i32 i) { return actor_state(i); }
     static ActorPosition* pos(i32 i) { return actor_position(i); }
     static std::vector<u8> map_bytes() {

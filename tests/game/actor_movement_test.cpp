@@ -400,7 +400,8 @@ class ActorPlatform : public ActorRoom {
 protected:
     void SetUp() override {
         ActorRoom::SetUp();
-        scripts({{script_word(0, 0, 0), script_end_word}, {script_word(1, 0, 0), script_word(2, 0, 0), script_end_word}});
+        scripts({{script_word(0, 0, 0), script_end_word},
+                 {script_word(1, 0, 0), script_word(2, 0, 0), script_end_word}});
         paint_at(36, 30, {"EEEEEEEEE"}); // 36..44
         hero_at(10, 10);
     }

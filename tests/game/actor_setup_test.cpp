@@ -216,7 +216,8 @@ TEST_F(ActorRoom, TheDemosRoom17SwitchesTwoActorsOffAndMakesRecord8AGuard) {
 
 TEST_F(ActorRoom, Room45WakesItsPairOnlyWhenBuilt) {
     res_set(res_current_room, 45);
-    for (i32 f : {15, 16, 17}) g::progress_flags.set(f / 8, static_cast<u8>(g::progress_flags.get(f / 8) | 1 << (f % 8)));
+    for (i32 f : {15, 16, 17})
+        g::progress_flags.set(f / 8, static_cast<u8>(g::progress_flags.get(f / 8) | 1 << (f % 8)));
     ObjectRecord pending = walker();
     pending.mode_a = 1;
     ObjectRecord away = pending;
