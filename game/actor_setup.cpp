@@ -75,7 +75,7 @@ bool set_up_scripted(i32 i, const u8* r) {
     *state_byte(i, 35) = *state_byte(i, 36) = r[15];
     *state_byte(i, 37) = marker;
     *state_byte(i, 39) = r[17];
-    *state_byte(i, 43) = speed_byte(i, 18);
+    *state_byte(i, 43) = static_cast<u8>(clamp_speed(r[18]));
     *state_byte(i, 40) = r[19];
     *state_byte(i, 41) = r[20];
     *state_byte(i, 42) = direction_byte(i, 21);
@@ -96,7 +96,7 @@ void set_up_attacker(i32 i, const u8* r) {
     *state_byte(i, 42) = r[22];
     *state_byte(i, 43) = r[23];
     *state_byte(i, 45) = direction_byte(i, 25);
-    *state_byte(i, 46) = speed_byte(i, 26);
+    *state_byte(i, 46) = static_cast<u8>(clamp_speed(r[26]));
     // The demo's room 18: its first actor stands and always attacks.
     if (g::attract_mode.get() && res(res_current_room) == 18 && i == 1) {
         i32 x = actor_position(i)->map_x;
@@ -273,7 +273,8 @@ void actor_mark_removed(i32 i) {
 
 void actor_clear_arrays() {
     for (i32 i = 0; i < actor_count; i++) {
-        for (const g::Global<u8>* a : {&g::actor_active, &g::actor_drawn, &g::actor_spawn_pending, &g::actor_drop_pending})
+        for (const g::Global<u8>* a :
+             {&g::actor_active, &g::actor_drawn, &g::actor_spawn_pending, &g::actor_drop_pending})
             a->set(i, 0);
         for (const g::Global<i32>* a : {&g::actor_box_x, &g::actor_box_y, &g::actor_drawn_x, &g::actor_drawn_y})
             a->set(i, 0);
