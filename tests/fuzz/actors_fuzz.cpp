@@ -14,6 +14,8 @@
 // byte itself; length - 1); then a byte a tick (bits 0-2 the hero's move, bits 3-7 an event
 // for the actor of those bits, 21..31 a continue). Bytes past the input's end read as 0.
 #include "game/actor_behaviour.h"
+#include "game/actor_movement.h"
+#include "game/actor_setup.h"
 #include "game/effect.h"
 #include "game/main_memory.h"
 #include "game/places.h"
