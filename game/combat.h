@@ -9,3 +9,5 @@ void combat_flash_damage();
 // Once a tick: the effects against the actors, the hero and the terrain; the strikes.
 void combat_projectiles_update();
 void combat_weapon_hits();
+// The bomb's blast at map cell (x, y): puffs, and damage to the actors near it.
+void combat_bomb_blast(i32 x, i32 y);

@@ -1,6 +1,10 @@
 // Pickups and the shop: the room's 20 pickup slots (the global pickup_slots, PickupSlot
-// records in host order). Declared here for the component to come; not_built.cpp holds its
-// stand-ins until it is built. The room view draws and erases the slots.
+// records in host order), the game's 55 placed pickups and the rules that hide them, the
+// drops of dying actors, the timers of bombs, lures, coins and the shop's markers, and the
+// shop in room 18. The room view draws and erases the slots.
+//
+// A slot's code: 255 free; 0..54 a placed pickup (its placement); 100 + id a shop ware,
+// marker, coin, bomb or lure (106 a bomb, 118 a lure, 102..104 coins).
 #pragma once
 
 #include "runtime/common.h"
@@ -8,10 +12,46 @@
 
 constexpr i32 pickup_slot_count = 20;
 constexpr u8 pickup_code_free = 255;
+constexpr i32 pickup_placement_count = 55;
+constexpr i32 pickup_shop_room = 18;
+constexpr u8 pickup_code_bomb = 106, pickup_code_lure = 118;
 
-// The room's start: every slot free, the shop's wares and the room's placed pickups.
+// Fills the first slot whose code is 255 and whose erase state is 0 with code space * 100 +
+// id at map cell (x, y); 1, or 0 when none is free (nothing spawned).
+i32 pickup_spawn(i32 space, i32 id, i32 x, i32 y, i32 kind, i32 timer);
+// Frees slot i, to be erased where it was drawn when it shows.
+void pickup_remove(i32 i);
+
+// The room's start: every slot free, no bomb or lure, the shop's wares and the room's
+// placed pickups that are not hidden.
 void pickup_init_room(i32 room);
-// Once a tick: the bombs', lures', coins' and markers' timers.
+// Once a tick: the timers; a bomb's blast, a marker's ware back, then the slot freed.
 void pickup_timers_tick();
-// Once a tick: the pickup the hero's strike touches is collected.
+// Once a tick: while the hero's weapon is armed, the first pickup his strike touches is
+// collected.
 void pickup_collect_touching();
+// Collects slot i (nothing when skip is non-zero).
+void pickup_collect(i32 i, i32 skip);
+// 1 when placement n is not to be spawned now, else 0.
+i32 pickup_placement_hidden(i32 n);
+
+// A dying actor's drop kind (1 or more) at its box cell: a coin, or its unique item.
+void pickup_drop_from_actor(i32 kind, i32 x, i32 y);
+// A thrown bomb landed: 1 when it lies there now, 0 when no slot was free.
+i32 pickup_place_bomb(i32 x, i32 y);
+// A thrown lure landed: it draws the jumpers to its cell for 240 ticks.
+void pickup_place_lure(i32 x, i32 y);
+// Slot i's bomb goes off.
+void pickup_bomb_explode(i32 i);
+// The shop: 2 bought (3 more of the item, the price paid), 3 the item at its cap, 4 short
+// of money.
+i32 pickup_shop_buy(i32 item, i32 price, i32 cap);
+
+// The shop's wares at their cells, and the markers that hold a bought ware's place for 15
+// ticks.
+void pickup_shop_ware6();
+void pickup_shop_ware7();
+void pickup_shop_ware8();
+void pickup_shop_mark25();
+void pickup_shop_mark26();
+void pickup_shop_mark27();

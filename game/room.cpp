@@ -232,8 +232,8 @@ i32 use_button() {
     terrain_probe_cell(at->map_x, at->map_y, probe);
     bool on_ground = !probe->slope_rising_right && !probe->slope_rising_left && !probe->lethal && !probe->free;
     if (!g::inventory_allowed.get() || !on_ground) return room_goes_on;
-    i32 shown_table = res(res_plane_a_shown) ? res(res_lines_a1) : res(res_lines_a0);
-    inv_screen_run(room_picture(hidden_picture()), shown_table);
+    u32 shown = picture_a0_offset + (picture_a1_offset - picture_a0_offset) * res(res_plane_a_shown);
+    inv_screen_run(room_picture(shown), room_picture(hidden_picture()));
     g::tick_count.set(0);
     set_buttons(0);
     pad_read_pointer();
@@ -473,8 +473,8 @@ i32 room_pass_after_shown(i32 music) {
         if (g::dialogue_grants_container.get()) g::life_containers.set(g::life_containers.get() + 1);
         if (g::dialogue_refills_life.get() && !g::hero_dead.get()) player_life_refill();
         if (g::dialogue_wakes_pair.get()) {
-            g::actor_active.set(4, 1);
-            g::actor_active.set(5, 1);
+            actor_wake(4);
+            actor_wake(5);
         }
         g::dialogue_grants_container.set(0);
         g::dialogue_refills_life.set(0);

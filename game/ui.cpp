@@ -1,5 +1,6 @@
 #include "game/ui.h"
 
+#include "game/inv_names.h"
 #include "game/main.h"
 #include "game/main_memory.h"
 #include "game/pad.h"
@@ -58,21 +59,6 @@ void locked_box(u32 offset, i32 fill, i32 border) {
 
 void funds_box(u32 offset, i32 fill, i32 border) {
     ui_draw_framed_box(picture_at(offset), funds_left, funds_top, funds_right, funds_bottom, fill, border);
-}
-
-// Part p of the requested item's name; the item comes with the game's data, and one outside
-// the table has no name.
-void item_name_part(i32 p, char* out, i32 out_size) {
-    i32 item = g::item_box_item.get();
-    out[0] = 0;
-    if (item < 0 || item >= g::item_name_table.count() / (item_name_parts * item_name_bytes)) {
-        log_printf("item box: no name for item %d\n", item);
-        return;
-    }
-    const u8* name = g::item_name_table.bytes((item * item_name_parts + p) * item_name_bytes);
-    i32 n = 0;
-    for (; n < item_name_bytes && n + 1 < out_size && name[n]; n++) out[n] = static_cast<char>(name[n]);
-    out[n] = 0;
 }
 
 void box_wait(const g::Global<u8>& shown, const g::Global<u8>& requested) {
@@ -141,9 +127,12 @@ void ui_item_box_request(i32 item) {
 }
 
 void ui_item_box_draw(u32 picture_offset) {
-    char part_1[item_name_bytes + 1], part_2[item_name_bytes + 1];
-    item_name_part(0, part_1, sizeof part_1);
-    item_name_part(1, part_2, sizeof part_2);
+    i32 item = g::item_box_item.get();
+    if (item < 0 || item >= g::item_name_table.count() / item_name_parts)
+        log_printf("item box: no name for item %d\n", item);
+    char part_1[item_name_chars + 1], part_2[item_name_chars + 1];
+    inv_item_name(item, 0, part_1, sizeof part_1);
+    inv_item_name(item, 1, part_2, sizeof part_2);
     i32 w1 = font_text_width(font_text(part_1)), w2 = font_text_width(font_text(part_2));
     i32 h = (w1 + w2 + 44) / 2;
     i32 left = 192 - h, right = 192 + h;

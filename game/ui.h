@@ -7,8 +7,6 @@
 
 #include "runtime/common.h"
 
-constexpr i32 item_name_parts = 2, item_name_bytes = 32;
-
 void ui_draw_framed_box(u8* picture, i32 x0, i32 y0, i32 x1, i32 y1, i32 fill, i32 border);
 // Rows y0..y1 in 4-byte groups from x0 while a group starts at most at x1: up to 3 bytes
 // past x1 (nothing outside the picture).

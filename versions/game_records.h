@@ -170,3 +170,9 @@ static_assert(sizeof(EffectSlot) == 40);
     F(u8, kind) F(u8, code) F(u8, visible) F(u8, visible_before) F(u8, erase_state) F(u16, timer)
 GAME_RECORD(PickupSlot, PICKUP_SLOT_FIELDS)
 static_assert(sizeof(PickupSlot) == 19);
+
+// One of the game's placed pickups (its initialised data): the kind, the room it lies in (a
+// drop by an actor rewrites it), its map cell.
+#define PICKUP_PLACEMENT_FIELDS(F, A) F(i8, kind) F(u8, room) F(u16, map_x) F(u16, map_y)
+GAME_RECORD(PickupPlacement, PICKUP_PLACEMENT_FIELDS)
+static_assert(sizeof(PickupPlacement) == 6);

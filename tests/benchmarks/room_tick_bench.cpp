@@ -2,9 +2,14 @@
 // (no weight pauses), in CPU time (the pointer read's 1 ms is a sleep). The busy room: three
 // screens wide, scrolled a cell each pass after the hero; 20 actors, 8 on the screen on layers
 // 1, 2, 4 and 5 (72 x 56 sprite routines copying longs); 20 of the 50 effects showing (32 x 32
-// routines); 8 of the 20 pickups; 6 heart containers; the grappling line out over 12 rows; and
+// routines); all 20 pickups in use with their timers running and the hero's strike scanning
+// them (8 on the screen, none in its reach); 6 heart containers; the grappling line out over 12 rows; and
 // the same room dark. A second scene puts everything on the screen. The actors and effects
-// stand as the fixture sets them once. The sprites alone give the interpreter's share.
+// stand as the fixture sets them once. The sprites alone give the interpreter's share, the
+// pickups alone theirs. A third scene builds its 20 actors from records, of every kind, which
+// move in the tick.
+#include "game/actor_behaviour.h"
+#include "game/actor_setup.h"
 #include "game/effect.h"
 #include "game/load.h"
 #include "game/main_memory.h"
@@ -20,7 +25,9 @@
 #include "runtime/video/m68k.h"
 #include "tests/m68k_assembler.h"
 #include "tests/m68k_routines.h"
+#include "runtime/system/helpers.h"
 #include "tools/game_data.h"
+#include "tools/game_data_actors.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -108,6 +115,11 @@ void set_scene(const Scene& scene) {
     g::actor_box_x.set(0, hero_x - 8);
     g::actor_box_y.set(0, floor_row - 14);
     g::actor_active.set(0, 1);
+    // His frame strikes in the top row of his box, above the pickups.
+    u8* strike = from_game_addr<u8>(g::frame_bank_table.get(0));
+    strike[56] = 12;
+    strike[57] = 4;
+    g::actor_frame.set(0, 0);
     auto* hero = reinterpret_cast<ActorState*>(g::hero_state.bytes());
     hero->facing = 2;
     room_scroll_follow_hero_reset();
@@ -173,6 +185,8 @@ void place_movers(const Scene& scene) {
         p.map_y = 44;
         p.kind = static_cast<u8>(k % 20);
         p.code = static_cast<u8>(k);
+        p.timer = 1000;
+        p.erase_state = 0;
         g::pickup_slots.set(k, p);
     }
 }
@@ -192,6 +206,7 @@ void BM_RoomTick(benchmark::State& state, Scene scene) {
         hero->map_x = g::view_x.get() + hero_x + 1;
         g::actor_box_x.set(0, hero_x + 1 - 8);
         g::idle_count.set(0);
+        g::actor_attack_damage.set(0, 1);
         benchmark::DoNotOptimize(room_tick(0));
     }
 }
@@ -211,12 +226,97 @@ void BM_SpritesAlone(benchmark::State& state, Scene scene) {
     }
 }
 
+// The pickups' own share of a tick: the timers and the strike's scan over the 20.
+void BM_PickupsAlone(benchmark::State& state, Scene scene) {
+    set_scene(scene);
+    for (auto _ : state) {
+        place_movers(scene);
+        g::actor_attack_damage.set(0, 1);
+        pickup_timers_tick();
+        pickup_collect_touching();
+    }
+}
+
+// Twenty actors of every kind built from their records over the room's floor and a track,
+// every frame the 72 x 56 routine.
+void set_moving_actors() {
+    using namespace fixture;
+    const Sprites& s = sprites();
+    std::vector<std::vector<u16>> scripts = {{script_word(0, 0, 0), script_end_word},
+                                             {script_word(1, 1, 0), script_word(2, 1, 0), script_end_word}};
+    std::vector<u8> block = script_block(scripts);
+    std::memcpy(res_ptr(res_script_block), block.data(), block.size());
+    byteorder_fix_macro_block(res_ptr(res_script_block));
+    main_script_table_setup();
+    std::vector<u8> bank = sprite_bank(1, std::vector<std::vector<u8>>(24, std::vector<u8>{0x4E, 0x75}));
+    std::memcpy(res_ptr(res_sprite_data), bank.data(), bank.size());
+    g::room_sprite_banks.set(0, SpriteBankEntry{1, to_game_addr(res_ptr(res_sprite_data))});
+    for (i32 k = 0; k < 32; k++) {
+        g::walker_frames_left.set(k, static_cast<i16>(k < 4 ? k : 999));
+        g::walker_frames_right.set(k, static_cast<i16>(k < 4 ? 4 + k : 999));
+    }
+    std::vector<u8> map(width_cells * rows, 0);
+    paint_terrain(map, width_cells, 0, floor_row, {std::string(width_cells, '#')});
+    paint_terrain(map, width_cells, 100, 40, {std::string(60, 'E')});
+    std::memcpy(res_ptr(res_terrain_map), map.data(), map.size());
+    std::vector<ObjectRecord> records;
+    for (i16 k = 0; k < 20; k++) {
+        i16 x = static_cast<i16>(12 + 13 * k), left = static_cast<i16>(x - 6), right = static_cast<i16>(x + 6);
+        switch (k % 7) {
+        case 0: records.push_back(walker_record(x, floor_row, {2, left, right, 5})); break;
+        case 1: records.push_back(attacker_record(x, floor_row, {6, left, right, 0}, {2, 1, 5})); break;
+        case 2: records.push_back(scripted_record(x, floor_row, 2, 3, 10)); break;
+        case 3: records.push_back(faller_record(x, 10, 0x5555)); break;
+        case 4:
+            records.push_back(platform_record(static_cast<i16>(110 + k), 40, {2, 102, 158, 1, 2, 2, 2, 5, 4}));
+            break;
+        case 5: records.push_back(walls_record(x, 30, 1)); break;
+        default: records.push_back(gate_record(x, floor_row, 1)); break;
+        }
+        records.back().layer = static_cast<u8>(1 + k % 5);
+        records.back().timer_period = static_cast<u8>(1 + k % 3);
+    }
+    std::vector<u8> bytes = object_records_bytes(records);
+    std::memcpy(res_ptr(res_object_records), bytes.data(), bytes.size());
+    actor_clear_arrays();
+    g::actor_active.set(0, 1);
+    actor_build_from_room();
+    actor_clear_for_room();
+    u8* pictures = from_game_addr<u8>(g::frame_picture_table.get());
+    for (i32 i = 1; i < actor_count; i++) {
+        for (i32 k = 0; k < frames_per_actor; k++) store_u32(pictures + 4 * (i * frames_per_actor + k), s.actor);
+        g::actor_frame_picture.set(i, s.actor);
+    }
+}
+
+void BM_RoomTickMovingActors(benchmark::State& state) {
+    set_scene({20, 20, 8, false});
+    set_moving_actors();
+    i32 built = 0;
+    for (i32 i = 1; i < actor_count; i++) built += g::actor_active.get(i);
+    for (auto _ : state) {
+        g::idle_count.set(0);
+        benchmark::DoNotOptimize(room_tick(0));
+    }
+    state.counters["actors"] = built;
+}
+
+// The actors' motion alone.
+void BM_ActorTicks(benchmark::State& state) {
+    set_scene({20, 20, 8, false});
+    set_moving_actors();
+    for (auto _ : state) actor_timers_all();
+}
+
 const Scene busy = {8, 20, 8, false}, busy_dark = {8, 20, 8, true}, everything = {20, 50, 20, false};
 
 BENCHMARK_CAPTURE(BM_RoomTick, busy_room, busy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RoomTick, busy_room_dark, busy_dark)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RoomTick, everything_on_screen, everything)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomTickMovingActors)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActorTicks)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SpritesAlone, busy_room, busy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SpritesAlone, everything_on_screen, everything)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PickupsAlone, busy_room, busy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -73,20 +73,22 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"actor_timers_all", "continue_screen_run"}) {
+    for (const char* name : {"continue_screen_run"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
     // The display, its pointer set-up and the boxes stand, and the map, the title, the menu,
-    // the demo, the hero, the rooms, the movies and the story.
+    // the demo, the hero, the rooms, the movies, the story, the pickups and the behaviours.
     for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
                              "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
                              "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
                              "demo_next_input", "demo_idle_next_input", "demo_narration_next", "player_tick",
                              "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items",
-                             "movie_play", "movie_story_play", "movie_bumper_run", "story_clear_room_flags",
-                             "story_event_alt", "story_exit_try", "story_event_for_actor"})
+                             "movie_play", "movie_story_play", "movie_bumper_run", "actor_timers_all",
+                             "actor_behaviour_all", "actor_try_attack", "actor_remove_dead", "story_clear_room_flags",
+                             "story_event_alt", "story_exit_try", "story_event_for_actor", "pickup_init_room",
+                             "pickup_timers_tick", "pickup_collect_touching"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
@@ -186,7 +188,7 @@ TEST(MainGame, TheProgramRunsOnAGameDiscUntilItsWindowIsClosed) {
     ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("not built yet: actor_timers_all\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("not built yet: continue_screen_run\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

@@ -3,7 +3,6 @@
 // shots' geometry into the effect pool, the grappling line tick by tick and its anchor scan,
 // the attack's start, damage and life.
 #include "game/inv.h"
-#include "game/not_built.h"
 #include "game/player_movement.h"
 #include "game/story.h"
 #include "runtime/additions/companion.h"
@@ -141,8 +140,14 @@ const UseCase use_cases[] = {
      }, 9},
     {"13: blocked", 13, {{13, 2}}, [] { g::lure_blocked.set(1); }, false, {{13, 2}}, false, nothing},
     {"14: nothing", 14, {{14, 1}}, nothing, false, {{14, 1}}, false, nothing},
-    {"99: the inventory is asked for an item", 99, {{6, 1}}, nothing, false, {{6, 1}}, false,
-     [] { EXPECT_EQ(not_built_calls("inv_cursor_for_current"), 1); }},
+    {"99: the inventory equips the first listed item, then it is used", 99, {{6, 2}, {3, 0}}, nothing, true,
+     {{6, 1}}, false,
+     [] {
+         EXPECT_EQ(g::equipped_item.get(), 6);
+         EXPECT_GE(slot_of(7), 0);
+     }, 9},
+    {"99: nothing listed, nothing used", 99, {}, nothing, false, {}, false,
+     [] { EXPECT_EQ(g::equipped_item.get(), 99); }},
 };
 
 class UseButton : public HeroRoom, public testing::WithParamInterface<UseCase> {};

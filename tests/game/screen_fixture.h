@@ -18,6 +18,7 @@
 #include "tools/game_data.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 // The base palette of these tests: colour i of plane A's two banks, black only for colour 0
@@ -36,6 +37,24 @@ inline std::vector<u8> room_colour_bytes() {
     for (int j = 0; j < 128; j++)
         for (int c = 2; c >= 0; c--) bytes.push_back(static_cast<u8>(room_colour(j) >> (8 * c)));
     return bytes;
+}
+
+// Item names as the game's data holds them: the texts in the global-data block, from 1024
+// bytes before its end (which the synthetic module leaves unused), and item_name_table
+// pointing at them. An empty second part makes a one-line name.
+struct ItemName {
+    int item;
+    std::string first, second;
+};
+inline void set_item_names(const std::vector<ItemName>& names) {
+    u32 at = globals_layout.size - 1024;
+    for (const ItemName& n : names)
+        for (int p = 0; p < 2; p++) {
+            const std::string& text = p ? n.second : n.first;
+            std::memcpy(game_globals + at, text.c_str(), text.size() + 1);
+            g::item_name_table.set(2 * n.item + p, to_game_addr(game_globals + at));
+            at += static_cast<u32>(text.size()) + 1;
+        }
 }
 
 class ScreenTest : public testing::Test {

@@ -111,8 +111,7 @@ TEST_F(Boxes, TheItemBoxForNamesOf40And60) {
     const std::string part_1(10, 'A'), part_2(15, 'A');
     ASSERT_EQ(fixture::font_text_width(part_1), 40);
     ASSERT_EQ(fixture::font_text_width(part_2), 60);
-    std::memcpy(g::item_name_table.bytes((2 * 7) * 32), part_1.c_str(), part_1.size());
-    std::memcpy(g::item_name_table.bytes((2 * 7 + 1) * 32), part_2.c_str(), part_2.size());
+    set_item_names({{7, part_1, part_2}});
     ui_item_box_request(7);
     EXPECT_EQ(g::item_box_requested.get(), 1);
     ui_item_box_draw(offset);
@@ -125,10 +124,10 @@ TEST_F(Boxes, TheItemBoxForNamesOf40And60) {
     expect_erase(ui_item_box_erase, g::item_box_shown, 120, 100, 264, 138);
 }
 
-// A name part that fills its 32 bytes is taken whole; an item outside the table has none.
+// A long name part is taken whole; an item outside the table has none.
 TEST_F(Boxes, ItemNamesAtTheirLimits) {
     std::string full(32, 'B');
-    std::memcpy(g::item_name_table.bytes(2 * 27 * 32), full.c_str(), 32);
+    set_item_names({{27, full, ""}});
     ui_item_box_request(27);
     ui_item_box_draw(offset);
     i32 h = (fixture::font_text_width(full) + 44) / 2;
