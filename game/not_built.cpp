@@ -2,7 +2,6 @@
 
 #include "game/actor_behaviour.h"
 #include "game/actor_setup.h"
-#include "game/combat.h"
 #include "game/continue.h"
 #include "game/effect.h"
 #include "game/inv.h"
@@ -31,9 +30,10 @@ enum StandIn {
     effect_reset_for_room_,
     effect_update_all_,
     effect_cancel_all_,
-    combat_flash_damage_,
-    combat_projectiles_update_,
-    combat_weapon_hits_,
+    effect_spawn_puff_,
+    effect_send_back_,
+    pickup_place_bomb_,
+    pickup_place_lure_,
     story_clear_room_flags_,
     story_event_alt_,
     story_exit_try_,
@@ -51,8 +51,8 @@ const char* const names[stand_in_count] = {
     "effect_kinds_init", "inv_cursor_for_current",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
-    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
+    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "effect_spawn_puff",
+    "effect_send_back", "pickup_place_bomb", "pickup_place_lure", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
     "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
 };
@@ -94,9 +94,10 @@ void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
 void effect_reset_for_room() { count(effect_reset_for_room_); }
 void effect_update_all() { count(effect_update_all_); }
 void effect_cancel_all() { count(effect_cancel_all_); }
-void combat_flash_damage() { count(combat_flash_damage_); }
-void combat_projectiles_update() { count(combat_projectiles_update_); }
-void combat_weapon_hits() { count(combat_weapon_hits_); }
+void effect_spawn_puff(i32 x, i32 y) { count(effect_spawn_puff_); }
+void effect_send_back(i32 k) { count(effect_send_back_); }
+void pickup_place_bomb(i32 x, i32 y) { count(pickup_place_bomb_); }
+void pickup_place_lure(i32 x, i32 y) { count(pickup_place_lure_); }
 void story_clear_room_flags() { count(story_clear_room_flags_); }
 void story_event_alt(i32 room) { count(story_event_alt_); }
 i32 story_exit_try(i32 tile, i32 room) {

@@ -15,3 +15,7 @@ void pickup_init_room(i32 room);
 void pickup_timers_tick();
 // Once a tick: the pickup the hero's strike touches is collected.
 void pickup_collect_touching();
+// A thrown bomb landed at map cell (x, y): it lies there as a pickup until it explodes.
+void pickup_place_bomb(i32 x, i32 y);
+// A thrown lure landed at map cell (x, y): a pickup, and the actors drawn to it for a while.
+void pickup_place_lure(i32 x, i32 y);
