@@ -4,7 +4,6 @@
 #include "game/actor_setup.h"
 #include "game/combat.h"
 #include "game/continue.h"
-#include "game/effect.h"
 #include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
@@ -17,7 +16,6 @@
 namespace {
 
 enum StandIn {
-    effect_kinds_init_,
     // What the hero and the room loop call.
     inv_cursor_for_current_,
     actor_mark_removed_,
@@ -28,9 +26,6 @@ enum StandIn {
     actor_timers_all_,
     actor_behaviour_all_,
     actor_remove_dead_,
-    effect_reset_for_room_,
-    effect_update_all_,
-    effect_cancel_all_,
     combat_flash_damage_,
     combat_projectiles_update_,
     combat_weapon_hits_,
@@ -48,10 +43,10 @@ enum StandIn {
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "effect_kinds_init", "inv_cursor_for_current",
+    "inv_cursor_for_current",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
-    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
+    "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
     "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
@@ -74,8 +69,6 @@ i32 not_built_calls(const char* name) {
     return -1;
 }
 
-void effect_kinds_init() { count(effect_kinds_init_); }
-
 i32 inv_cursor_for_current(i32 rebuild) {
     count(inv_cursor_for_current_);
     return 99;
@@ -91,9 +84,6 @@ void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
 void actor_timers_all() { count(actor_timers_all_); }
 void actor_behaviour_all() { count(actor_behaviour_all_); }
 void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
-void effect_reset_for_room() { count(effect_reset_for_room_); }
-void effect_update_all() { count(effect_update_all_); }
-void effect_cancel_all() { count(effect_cancel_all_); }
 void combat_flash_damage() { count(combat_flash_damage_); }
 void combat_projectiles_update() { count(combat_projectiles_update_); }
 void combat_weapon_hits() { count(combat_weapon_hits_); }
