@@ -106,8 +106,9 @@ void effect_spawn(i32 kind, i32 x, i32 y, i32 vx, i32 vy, i32 gravity, i32 repea
                   i32 lifetime, i32 damage) {
     if (kind < 0 || kind >= effect_kind_count) return;
     const EffectKind& k = effect_kinds()[kind];
-    i32 first = k.effect_class == effect_class_hero ? 0 : k.effect_class == effect_class_enemy ? 10 : 20;
-    i32 last = k.effect_class == effect_class_hero ? 9 : k.effect_class == effect_class_enemy ? 19 : effect_slot_count - 1;
+    bool hero = k.effect_class == effect_class_hero, enemy = k.effect_class == effect_class_enemy;
+    i32 first = hero ? 0 : enemy ? 10 : 20;
+    i32 last = hero ? 9 : enemy ? 19 : effect_slot_count - 1;
     EffectSlot* slots = effect_slots();
     for (i32 i = first; i <= last; i++) {
         EffectSlot& s = slots[i];

@@ -13,7 +13,12 @@ static_assert(effect_kind_count * sizeof(EffectKind) + effect_slot_count * sizeo
 enum EffectState : u8 { effect_waiting = 0, effect_active = 1, effect_free = 4, effect_ending = 5, effect_hit = 6 };
 // What a kind's effects hit: the hero's hit the actors, the enemy's and the neutral ones the
 // hero, the harmless nobody.
-enum EffectClass : u8 { effect_class_hero = 0, effect_class_enemy = 1, effect_class_neutral = 2, effect_class_harmless = 3 };
+enum EffectClass : u8 {
+    effect_class_hero = 0,
+    effect_class_enemy = 1,
+    effect_class_neutral = 2,
+    effect_class_harmless = 3
+};
 constexpr i32 effect_kind_shot = 0, effect_kind_sent_back = 1, effect_kind_lure = 6, effect_kind_bomb = 25,
               effect_kind_puff = 26, effect_kind_spark = 28;
 constexpr u8 effect_frame_end = 255;
