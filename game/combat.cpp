@@ -17,10 +17,9 @@ namespace {
 constexpr u32 object_record_bytes = 176, record_behaviour_kind = 80;
 constexpr u8 behaviour_wall = 7;
 constexpr i32 effect_frame_count = 72, frame_bank_count = 6;
-constexpr i32 kind_lure = 6, kind_puff = 26, actor_type_light_thief = 70, light_left_after_theft = 32;
+constexpr i32 actor_type_light_thief = 70, light_left_after_theft = 32;
 constexpr i32 item_27 = 27, room_of_item_27 = 8, item_23 = 23, item_25 = 25;
 constexpr i32 bomb_blast_damage = 10, flash_damage = 200;
-constexpr u8 frame_list_marker = 255;
 constexpr i32 attack_button = 1;
 
 // Sound effects of the hits.
@@ -85,20 +84,6 @@ const u8* actor_collision(i32 n) {
 // Actor n's box in screen cells.
 i32 box_screen_x(i32 n) { return g::actor_box_x.get(n) - (n ? g::view_x.get() : 0); }
 i32 box_screen_y(i32 n) { return g::actor_box_y.get(n) - (n ? g::view_y.get() : 0); }
-
-// The frame number at a slot's frame position; its end marker sends it back to the first.
-// -1 when the slot has no list or the list no frame there.
-i32 slot_frame(EffectSlot& s) {
-    if (!s.frames) return -1;
-    const u8* list = from_game_addr<u8>(s.frames);
-    if (!game_memory_usable(list + s.frame_position, 1)) return -1;
-    if (list[s.frame_position] == frame_list_marker) {
-        s.frame_position = 0;
-        if (!game_memory_usable(list, 1)) return -1;
-    }
-    i32 frame = list[s.frame_position];
-    return frame == frame_list_marker ? -1 : frame;
-}
 
 bool dialogue_pending() { return g::pending_dialogue.get() >= 0; }
 
@@ -175,7 +160,7 @@ void combat_projectile_hit_actor(i32 n, i32 bank, i32 k, i32 frame) {
     i32 x = bx + (mirrored ? 17 - cx - (length - 1) : cx) + (length - 1) / 2, y = by + dy;
 
     if (mask & shield_row(target, dy)) {
-        if (s.kind == weapon_bomb) {
+        if (s.kind == effect_kind_bomb) {
             // Turned back once; a bomb turned back already passes the shield.
             if (!g::bomb_deflected.get()) {
                 s.velocity_x = static_cast<i16>(-s.velocity_x);
@@ -201,7 +186,7 @@ void combat_projectile_hit_actor(i32 n, i32 bank, i32 k, i32 frame) {
         effect_spawn_puff(x, y);
         player_add_damage(s.damage);
         snd_effect_play(sound_hero_body);
-    } else if (s.kind == weapon_bomb) {
+    } else if (s.kind == effect_kind_bomb) {
         if (combat_actor_vulnerable(n, weapon_bomb)) story_event_for_actor(room, n, weapon_bomb);
         if (dialogue_pending()) {
             g::bomb_active.set(0);
@@ -229,7 +214,7 @@ void combat_projectile_hit_tiles(i32 k, i32 frame) {
     if (!strike || s.kind >= effect_kind_count) return;
     const EffectKind& kind = effect_kinds()[s.kind];
     Strip strip = strip_of(strike);
-    i32 rows = s.kind == weapon_bomb || s.kind == kind_lure ? 4 : 1;
+    i32 rows = s.kind == effect_kind_bomb || s.kind == effect_kind_lure ? 4 : 1;
     i32 x0 = strip.column + s.screen_x, y0 = strip.row + s.screen_y;
     i32 vx = g::view_x.get(), vy = g::view_y.get();
     TerrainProbe* probe = reinterpret_cast<TerrainProbe*>(g::combat_probe.bytes());
@@ -240,8 +225,8 @@ void combat_projectile_hit_tiles(i32 k, i32 frame) {
             if (kind.stops_on_solid && probe->wall) {
                 s.state = effect_hit;
                 effect_spawn_spark(x0 + j, y0 + i);
-                if (kind.effect_class == 0) snd_effect_play(sound_wall_shot);
-                if (kind.effect_class == 1) snd_effect_play(sound_wall_projectile);
+                if (kind.effect_class == effect_class_hero) snd_effect_play(sound_wall_shot);
+                if (kind.effect_class == effect_class_enemy) snd_effect_play(sound_wall_projectile);
                 return;
             }
             if (!kind.bounces) continue;
@@ -250,10 +235,10 @@ void combat_projectile_hit_tiles(i32 k, i32 frame) {
                 turned = true;
             } else if (probe->ground && s.velocity_y >= 0) {
                 i32 x = s.screen_x + 1 + vx, y = s.screen_y + i - 1 + vy;
-                if (s.kind == weapon_bomb) {
+                if (s.kind == effect_kind_bomb) {
                     pickup_place_bomb(x, y);
                     g::bomb_active.set(1);
-                } else if (s.kind == kind_lure) {
+                } else if (s.kind == effect_kind_lure) {
                     pickup_place_lure(x, y);
                 } else {
                     s.velocity_x = s.velocity_y = 0;
@@ -269,7 +254,7 @@ void combat_bomb_blast(i32 x, i32 y) {
     static constexpr i32 velocities[8][2] = {{0, -48}, {-32, -32}, {32, -32}, {-48, 0},
                                              {48, 0},  {0, 48},    {-32, 32}, {32, 32}};
     g::bomb_active.set(0);
-    for (const auto& v : velocities) effect_spawn(kind_puff, x - 4, y - 3, v[0], v[1], 0, 1, 0, 0, 9, 0);
+    for (const auto& v : velocities) effect_spawn(effect_kind_puff, x - 4, y - 3, v[0], v[1], 0, 1, 0, 0, 9, 0);
     for (i32 i = 1; i < actor_count; i++) {
         if (!g::actor_active.get(i) || !combat_actor_vulnerable(i, weapon_bomb)) continue;
         i32 ax = g::actor_box_x.get(i), ay = g::actor_box_y.get(i);
@@ -292,13 +277,13 @@ void combat_projectiles_update() {
     for (i32 k = 0; k < effect_slot_count; k++) {
         EffectSlot& s = slots[k];
         if (s.state != effect_active || s.kind >= effect_kind_count) continue;
-        i32 frame = slot_frame(s);
-        if (frame < 0) continue;
+        // No list, or an empty one, gives no frame of the table: nothing is struck.
+        i32 frame = effect_frame_now(&s);
         const EffectKind& kind = effect_kinds()[s.kind];
         if (s.visible) {
-            if (kind.effect_class == 1 || kind.effect_class == 2) {
+            if (kind.effect_class == effect_class_enemy || kind.effect_class == effect_class_neutral) {
                 if (g::actor_active.get(0)) combat_projectile_hit_actor(0, 0, k, frame);
-            } else if (kind.effect_class == 0) {
+            } else if (kind.effect_class == effect_class_hero) {
                 for (i32 i = 1; i < actor_count && s.state == effect_active; i++)
                     if (g::actor_active.get(i)) combat_projectile_hit_actor(i, g::actor_frame_bank.get(i), k, frame);
             }

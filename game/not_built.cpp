@@ -3,7 +3,6 @@
 #include "game/actor_behaviour.h"
 #include "game/actor_setup.h"
 #include "game/continue.h"
-#include "game/effect.h"
 #include "game/inv.h"
 #include "game/load.h"
 #include "game/main_memory.h"
@@ -16,7 +15,6 @@
 namespace {
 
 enum StandIn {
-    effect_kinds_init_,
     // What the hero and the room loop call.
     inv_cursor_for_current_,
     actor_mark_removed_,
@@ -27,11 +25,6 @@ enum StandIn {
     actor_timers_all_,
     actor_behaviour_all_,
     actor_remove_dead_,
-    effect_reset_for_room_,
-    effect_update_all_,
-    effect_cancel_all_,
-    effect_spawn_puff_,
-    effect_send_back_,
     pickup_place_bomb_,
     pickup_place_lure_,
     story_clear_room_flags_,
@@ -48,11 +41,10 @@ enum StandIn {
 
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
-    "effect_kinds_init", "inv_cursor_for_current",
+    "inv_cursor_for_current",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
-    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "effect_spawn_puff",
-    "effect_send_back", "pickup_place_bomb", "pickup_place_lure", "story_clear_room_flags", "story_event_alt",
+    "pickup_place_bomb", "pickup_place_lure", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
     "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
 };
@@ -74,8 +66,6 @@ i32 not_built_calls(const char* name) {
     return -1;
 }
 
-void effect_kinds_init() { count(effect_kinds_init_); }
-
 i32 inv_cursor_for_current(i32 rebuild) {
     count(inv_cursor_for_current_);
     return 99;
@@ -91,11 +81,6 @@ void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
 void actor_timers_all() { count(actor_timers_all_); }
 void actor_behaviour_all() { count(actor_behaviour_all_); }
 void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
-void effect_reset_for_room() { count(effect_reset_for_room_); }
-void effect_update_all() { count(effect_update_all_); }
-void effect_cancel_all() { count(effect_cancel_all_); }
-void effect_spawn_puff(i32 x, i32 y) { count(effect_spawn_puff_); }
-void effect_send_back(i32 k) { count(effect_send_back_); }
 void pickup_place_bomb(i32 x, i32 y) { count(pickup_place_bomb_); }
 void pickup_place_lure(i32 x, i32 y) { count(pickup_place_lure_); }
 void story_clear_room_flags() { count(story_clear_room_flags_); }
