@@ -1,5 +1,6 @@
 #include "game/combat.h"
 
+#include "game/actor_setup.h"
 #include "game/effect.h"
 #include "game/main_memory.h"
 #include "game/pickup.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr u32 object_record_bytes = 176, record_behaviour_kind = 80;
 constexpr u8 behaviour_wall = 7;
 constexpr i32 effect_frame_count = 72, frame_bank_count = 6;
 constexpr i32 actor_type_light_thief = 70, light_left_after_theft = 32;
@@ -38,12 +38,6 @@ enum HitSound : i32 {
 };
 
 bool room_actor(i32 i) { return i >= 1 && i < actor_count; }
-
-const u8* object_record(i32 i) {
-    return res_ptr(res_object_records) + static_cast<u32>(i - 1) * object_record_bytes;
-}
-
-ActorState* actor_state(i32 i) { return from_game_addr<ActorState>(g::state_table.get(i)); }
 
 u8 actor_type(i32 i) {
     const ActorState* s = actor_state(i);
@@ -101,7 +95,7 @@ void probe_map_cell(i32 x, i32 y, TerrainProbe* probe) {
 
 i32 combat_actor_vulnerable(i32 i, i32 kind) {
     if (!room_actor(i)) return 0;
-    if (object_record(i)[record_behaviour_kind] == behaviour_wall) return kind == weapon_flash || kind == weapon_bomb;
+    if (actor_record(i)[record_behaviour_kind] == behaviour_wall) return kind == weapon_flash || kind == weapon_bomb;
     if (kind == weapon_sent_back) return 1;
     // The type is a signed byte on the disc: it picks its vulnerability byte as 0..255.
     return g::combat_vulnerability.get(actor_type(i)) & vulnerability_bit(kind);

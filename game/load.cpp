@@ -1,5 +1,6 @@
 #include "game/load.h"
 
+#include "game/actor_setup.h"
 #include "game/main_end.h"
 #include "game/main_memory.h"
 #include "game/screen.h"
@@ -225,6 +226,7 @@ void load_room(i32 room, i32 from_map) {
     } while (load_retry_next_copy());
 
     byteorder_fix_room_record();
+    actor_marks_forget();
     room_sprite_banks_setup(room);
     for (i32 bank = 1; bank <= 3; bank++)
         std::memcpy(from_game_addr<u8>(g::frame_bank_table.get(bank)),

@@ -1,7 +1,6 @@
 #include "game/not_built.h"
 
 #include "game/actor_behaviour.h"
-#include "game/actor_setup.h"
 #include "game/continue.h"
 #include "game/inv.h"
 #include "game/load.h"
@@ -17,12 +16,8 @@ namespace {
 enum StandIn {
     // What the hero and the room loop call.
     inv_cursor_for_current_,
-    actor_mark_removed_,
-    actor_clear_arrays_,
-    actor_build_from_room_,
-    actor_clear_for_room_,
-    actor_terrain_restore_all_,
     actor_timers_all_,
+    actor_try_attack_,
     actor_behaviour_all_,
     actor_remove_dead_,
     pickup_place_bomb_,
@@ -42,8 +37,7 @@ enum StandIn {
 // Every stand-in, in the order above.
 const char* const names[stand_in_count] = {
     "inv_cursor_for_current",
-    "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
-    "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
+    "actor_timers_all", "actor_try_attack", "actor_behaviour_all", "actor_remove_dead",
     "pickup_place_bomb", "pickup_place_lure", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
     "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
@@ -71,14 +65,13 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
+// The room loop's: the actors stand still, the effects and pickups stay, no dialogue, every exit open, and
 // no continue.
-void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
-void actor_clear_arrays() { count(actor_clear_arrays_); }
-void actor_build_from_room() { count(actor_build_from_room_); }
-void actor_clear_for_room() { count(actor_clear_for_room_); }
-void actor_terrain_restore_all() { count(actor_terrain_restore_all_); }
 void actor_timers_all() { count(actor_timers_all_); }
+i32 actor_try_attack(i32 i, i32 dir) {
+    count(actor_try_attack_);
+    return 0;
+}
 void actor_behaviour_all() { count(actor_behaviour_all_); }
 void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
 void pickup_place_bomb(i32 x, i32 y) { count(pickup_place_bomb_); }

@@ -473,8 +473,8 @@ i32 room_pass_after_shown(i32 music) {
         if (g::dialogue_grants_container.get()) g::life_containers.set(g::life_containers.get() + 1);
         if (g::dialogue_refills_life.get() && !g::hero_dead.get()) player_life_refill();
         if (g::dialogue_wakes_pair.get()) {
-            g::actor_active.set(4, 1);
-            g::actor_active.set(5, 1);
+            actor_wake(4);
+            actor_wake(5);
         }
         g::dialogue_grants_container.set(0);
         g::dialogue_refills_life.set(0);
