@@ -26,7 +26,9 @@ struct Scene {
     u8 strikes[21];
 };
 
-void put_frame(u32 address, const std::vector<u8>& record) { std::memcpy(from_game_addr<u8>(address), record.data(), 58); }
+void put_frame(u32 address, const std::vector<u8>& record) {
+    std::memcpy(from_game_addr<u8>(address), record.data(), 58);
+}
 
 Scene& scene() {
     static Scene s = [] {

@@ -33,26 +33,13 @@ namespace {
 
 constexpr i32 ticks = 100, map_width = 96, map_rows = 60, list_bytes = 256, seed_banks = 5;
 constexpr u32 area_used = effect_kind_count * sizeof(EffectKind) + effect_slot_count * sizeof(EffectSlot);
-std::vector<u8> port_area, global_data;
 u8* lists = nullptr;
 
 void set_up() {
-    if (!port_area.empty()) return;
-    fuzz_game_memory();
-    game_places_bind();
-    screen_open_and_create();
-    screen_setup_chains();
+    if (!fuzz_game_display()) return;
     lists = static_cast<u8*>(mem_alloc(list_bytes * 2));
-    port_area.assign(game_memory_base + port_area_start, game_memory_base + port_area_end);
-    global_data.assign(game_globals, game_globals + globals_layout.size + globals_spare_bytes);
+    fuzz_globals_keep();
 }
-
-struct Reader {
-    const u8* data;
-    size_t size, at = 0;
-    u8 byte() { return at < size ? data[at++] : 0; }
-    u16 word() { return static_cast<u16>(byte() << 8 | byte()); }
-};
 
 u8* bank(i32 b) { return from_game_addr<u8>(g::frame_bank_table.get(b)); }
 
@@ -104,7 +91,8 @@ FuzzInput seed(u8 flags, i32 strip_length) {
     }
     for (i32 f = 0; f < 72; f++) in.push_back(static_cast<u8>(f < 48 ? 96 + f % 24 : 255));
     for (i32 i = 0; i < list_bytes; i++) in.push_back(static_cast<u8>(i % 5 == 4 ? 255 : i % 3));
-    for (i32 k = 0; k < effect_kind_count; k++) in.insert(in.end(), {static_cast<u8>(k % 4), u8(k % 3 == 0), u8(k % 5 == 1), 1});
+    for (i32 k = 0; k < effect_kind_count; k++)
+        in.insert(in.end(), {static_cast<u8>(k % 4), u8(k % 3 == 0), u8(k % 5 == 1), 1});
     for (i32 k = 0; k < effect_slot_count; k++)
         in.insert(in.end(), {static_cast<u8>(k % 30), 1, static_cast<u8>(k * 3 % 96), static_cast<u8>(k % 50),
                              static_cast<u8>(k % 7 * 4 - 12), static_cast<u8>(k % 5), 1, 0, static_cast<u8>(k * 5),
@@ -122,15 +110,14 @@ std::vector<FuzzInput> fuzz_seeds() { return {seed(0, 3), seed(0x3F, 1), seed(0x
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
-    std::memcpy(game_memory_base + port_area_start, port_area.data(), port_area.size());
-    std::memcpy(game_globals, global_data.data(), global_data.size());
-    Reader in{data, size};
+    fuzz_globals_restore();
+    FuzzReader in{data, size};
     u8 flags = in.byte();
     i32 hero_x = in.byte() % map_width, hero_y = in.byte() % map_rows;
     g::view_x.set(in.byte() % 32);
     g::view_y.set(0);
     for (const auto& table : {g::combat_mask_bits, g::combat_strip_first, g::combat_strip_last})
-        for (i32 i = 0; i < 16; i++) table.set(i, in.word());
+        for (i32 i = 0; i < 16; i++) table.set(i, in.be16());
     for (i32 t = 0; t < 256; t++) g::combat_vulnerability.set(t, in.byte());
     for (i32 b = 0; b < seed_banks; b++) {
         std::memset(bank(b), 0, frame_bank_size);

@@ -26,7 +26,8 @@ fixture::GameData combat_game() {
     fixture::GameData game = fixture::sample_game("nl");
     game.base_data[2] = {2, fixture::Kind::data, fixture::interface_data_with_pictures(7 * 2048, 6)};
     game.base_data[4] = {4, fixture::Kind::data, fixture::hero_box_bank(120)};
-    std::vector<std::vector<u8>> bodies(24, fixture::frame_collision(std::vector<std::string>(14, ".################")));
+    std::vector<std::string> body(14, ".################");
+    std::vector<std::vector<u8>> bodies(24, fixture::frame_collision(body));
     game.base_data[5] = {5, fixture::Kind::data, fixture::frame_collision_bank(bodies)};
     fixture::set_hero_globals(game);
     fixture::RoomShape shape;
@@ -46,22 +47,7 @@ fixture::GameData combat_game() {
     return game;
 }
 
-void start() {
-    GameRunnerOptions options;
-    options.game = combat_game();
-    options.before_start = [] {
-        for (i32 k = 0; k < 20; k++) {
-            PickupSlot free = {};
-            free.code = 255;
-            g::pickup_slots.set(k, free);
-        }
-    };
-    start_playing(options);
-    new_game_to_the_map();
-    choose_location_0();
-    ASSERT_TRUE(
-        until(600, [] { return g::room_mode.get() && g::room_alarm_id.get() > 0 && g::tick_count.get() > 0; }));
-}
+void start() { play_into_location_0(combat_game()); }
 
 // What a tick leaves: the hero's damage, the effect's cell and state.
 struct Tick {

@@ -42,22 +42,7 @@ fixture::GameData effect_game() {
     return game;
 }
 
-void start() {
-    GameRunnerOptions options;
-    options.game = effect_game();
-    options.before_start = [] {
-        for (i32 k = 0; k < 20; k++) {
-            PickupSlot free = {};
-            free.code = 255;
-            g::pickup_slots.set(k, free);
-        }
-    };
-    start_playing(options);
-    new_game_to_the_map();
-    choose_location_0();
-    ASSERT_TRUE(
-        until(600, [] { return g::room_mode.get() && g::room_alarm_id.get() > 0 && g::tick_count.get() > 0; }));
-}
+void start() { play_into_location_0(effect_game()); }
 
 const u8* picture_shown() {
     return res(res_plane_a_shown) == 0 ? res_ptr(res_picture_a0) + picture_a0_offset : res_ptr(res_picture_a1);
