@@ -6,7 +6,6 @@
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/pickup.h"
-#include "game/story.h"
 #include "runtime/system/log.h"
 
 #include <atomic>
@@ -22,10 +21,6 @@ enum StandIn {
     actor_remove_dead_,
     pickup_place_bomb_,
     pickup_place_lure_,
-    story_clear_room_flags_,
-    story_event_alt_,
-    story_exit_try_,
-    story_event_for_actor_,
     pickup_init_room_,
     pickup_timers_tick_,
     pickup_collect_touching_,
@@ -38,8 +33,7 @@ enum StandIn {
 const char* const names[stand_in_count] = {
     "inv_cursor_for_current",
     "actor_timers_all", "actor_try_attack", "actor_behaviour_all", "actor_remove_dead",
-    "pickup_place_bomb", "pickup_place_lure", "story_clear_room_flags", "story_event_alt",
-    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
+    "pickup_place_bomb", "pickup_place_lure", "pickup_init_room", "pickup_timers_tick",
     "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
 };
 
@@ -65,8 +59,7 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: the actors stand still, the effects and pickups stay, no dialogue, every exit open, and
-// no continue.
+// The room loop's: the actors stand still, the effects and pickups stay, and no continue.
 void actor_timers_all() { count(actor_timers_all_); }
 i32 actor_try_attack(i32 i, i32 dir) {
     count(actor_try_attack_);
@@ -76,13 +69,6 @@ void actor_behaviour_all() { count(actor_behaviour_all_); }
 void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
 void pickup_place_bomb(i32 x, i32 y) { count(pickup_place_bomb_); }
 void pickup_place_lure(i32 x, i32 y) { count(pickup_place_lure_); }
-void story_clear_room_flags() { count(story_clear_room_flags_); }
-void story_event_alt(i32 room) { count(story_event_alt_); }
-i32 story_exit_try(i32 tile, i32 room) {
-    count(story_exit_try_);
-    return 1;
-}
-void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
 void pickup_init_room(i32 room) { count(pickup_init_room_); }
 void pickup_timers_tick() { count(pickup_timers_tick_); }
 void pickup_collect_touching() { count(pickup_collect_touching_); }
