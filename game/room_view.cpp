@@ -29,12 +29,6 @@ u32 interface_picture(i32 index) {
 }
 u32 pickup_picture(i32 kind) { return kind < pickup_pictures ? interface_picture(pickup_pictures + kind) : 0; }
 
-// Byte k of an effect's frame list (game data), -1 where none can be read.
-i32 frame_list_byte(u32 list, i32 k) {
-    const u8* p = from_game_addr<const u8>(list) + k;
-    return list && game_memory_usable(p, 1) ? *p : -1;
-}
-
 bool has_light_item(i32 item) { return g::item_counts.get(item) != 0; }
 
 // The line's rows are drawn while the grappling line is out, each row's piece where it lies
@@ -245,12 +239,7 @@ void room_draw_effects(u32 o) {
     for (i32 k = 0; k < effect_slot_count; k++) {
         EffectSlot& s = slots[k];
         if (s.state != effect_active || !s.visible) continue;
-        i32 frame = frame_list_byte(s.frames, s.frame_position);
-        if (frame == 255) {
-            s.frame_position = 0;
-            frame = frame_list_byte(s.frames, 0);
-        }
-        room_draw_effect_frame(frame, s.screen_x, s.screen_y, picture);
+        room_draw_effect_frame(effect_frame_now(&s), s.screen_x, s.screen_y, picture);
     }
 }
 

@@ -28,14 +28,10 @@ namespace {
 constexpr size_t record_bytes = 18, header_size = 15 * record_bytes + 15 * 4 + 15 + 1 + 8 + 4;
 constexpr i32 passes = 400, ticks = 400;
 constexpr u32 map_bytes = map_width * map_height;
-std::vector<u8> port_area, global_data, map_picture;
+std::vector<u8> map_picture;
 
 void set_up() {
-    if (!port_area.empty()) return;
-    fuzz_game_memory();
-    game_places_bind();
-    screen_open_and_create();
-    screen_setup_chains();
+    if (!fuzz_game_display()) return;
     snd_maps_create();
     // No music file: a restart of the room's music waits for no sector. Each sleep is a field.
     g::music_file_path.set(-1);
@@ -43,8 +39,7 @@ void set_up() {
     map_picture = fixture::pattern(map_bytes, 7);
     std::vector<u8> markers = fixture::pattern(81920, 8);
     std::memcpy(res_ptr(res_sprite_data), markers.data(), markers.size());
-    port_area.assign(game_memory_base + port_area_start, game_memory_base + port_area_end);
-    global_data.assign(game_globals, game_globals + globals_layout.size + globals_spare_bytes);
+    fuzz_globals_keep();
 }
 
 struct Reader {
@@ -121,8 +116,7 @@ std::vector<FuzzInput> fuzz_seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
     if (size < header_size) return 0;
-    std::memcpy(game_memory_base + port_area_start, port_area.data(), port_area.size());
-    std::memcpy(game_globals, global_data.data(), global_data.size());
+    fuzz_globals_restore();
     // The room's records lie in the map picture's bytes, as they do in the game.
     std::memcpy(res_ptr(res_background_picture), map_picture.data(), map_bytes);
     Reader in{data};

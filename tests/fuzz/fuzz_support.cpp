@@ -1,6 +1,9 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include "game/places.h"
+#include "game/screen.h"
 #include "runtime/system/game_memory.h"
+#include "runtime/system/global_places.h"
 #include "runtime/system/game_thread.h"
 
 #include <cerrno>
@@ -109,6 +112,29 @@ void fuzz_game_memory() {
     if (game_memory_base) return;
     game_memory_create();
     game_stack_create();
+}
+
+bool fuzz_game_display() {
+    if (game_memory_base) return false;
+    fuzz_game_memory();
+    game_places_bind();
+    screen_open_and_create();
+    screen_setup_chains();
+    return true;
+}
+
+namespace {
+std::vector<u8> kept_port_area, kept_global_data;
+}
+
+void fuzz_globals_keep() {
+    kept_port_area.assign(game_memory_base + port_area_start, game_memory_base + port_area_end);
+    kept_global_data.assign(game_globals, game_globals + globals_layout.size + globals_spare_bytes);
+}
+
+void fuzz_globals_restore() {
+    std::memcpy(game_memory_base + port_area_start, kept_port_area.data(), kept_port_area.size());
+    std::memcpy(game_globals, kept_global_data.data(), kept_global_data.size());
 }
 
 void fuzz_fail(const char* what) {

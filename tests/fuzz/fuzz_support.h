@@ -37,8 +37,23 @@ bool fuzz_unless_fatal(Body& body) {
     return fuzz_unless_fatal([](void* b) { (*static_cast<Body*>(b))(); }, &body);
 }
 
+// Reads an input's bytes in turn; past its end, zeros.
+struct FuzzReader {
+    const u8* data;
+    size_t size, at = 0;
+    u8 byte() { return at < size ? data[at++] : 0; }
+    u16 be16() { return static_cast<u16>(byte() << 8 | byte()); }
+};
+
 // Creates the game memory and the game stack with its guard page, on the first call only.
 void fuzz_game_memory();
+
+// The game's globals bound and its display's tables set up as it starts them, on the first
+// call only: true then, and the target sets up the rest and calls fuzz_globals_keep.
+bool fuzz_game_display();
+// The port area and the global data as they stand kept; put back before each input.
+void fuzz_globals_keep();
+void fuzz_globals_restore();
 
 // Stops the process with a report the fuzzer records as a crash.
 [[noreturn]] void fuzz_fail(const char* what);

@@ -32,27 +32,14 @@ constexpr size_t header_size = 21;
 constexpr i32 ticks = 500, list_entries = 32, map_width = 96, map_rows = 60;
 constexpr u8 named_codes[32] = {0,  1,  3,  5,  8,  12, 14, 20, 25, 28, 31, 37, 48, 53, 57, 74,
                                 77, 79, 82, 84, 86, 89, 91, 93, 94, 2,  4,  9,  13, 26, 47, 255};
-// The port area and the global data as the set-up left them, put back before each input.
-std::vector<u8> port_area, global_data;
 
 void set_up() {
-    if (!port_area.empty()) return;
-    fuzz_game_memory();
-    game_places_bind();
-    screen_open_and_create();
-    screen_setup_chains();
+    if (!fuzz_game_display()) return;
     std::vector<u8> pictures = fixture::hero_pictures();
     std::memcpy(res_ptr(res_hero_pictures), pictures.data(), pictures.size());
     for (i32 k = 0; k < 30; k++) effect_kinds()[k] = EffectKind{0, 0, static_cast<u8>(k % 4), 0, 0, 1};
-    port_area.assign(game_memory_base + port_area_start, game_memory_base + port_area_end);
-    global_data.assign(game_globals, game_globals + globals_layout.size + globals_spare_bytes);
+    fuzz_globals_keep();
 }
-
-struct Reader {
-    const u8* data;
-    size_t size, at = 0;
-    u8 byte() { return at < size ? data[at++] : 0; }
-};
 
 // Or none yet: a list whose first entry is no frame shows nothing at the room's entry.
 bool hero_picture_is_a_frame() {
@@ -110,9 +97,8 @@ std::vector<FuzzInput> fuzz_seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
     if (size < header_size) return 0;
-    std::memcpy(game_memory_base + port_area_start, port_area.data(), port_area.size());
-    std::memcpy(game_globals, global_data.data(), global_data.size());
-    Reader in{data, size, header_size};
+    fuzz_globals_restore();
+    FuzzReader in{data, size, header_size};
     for (i32 k = 0; k < 4; k++) g::jump_heights.set(k, static_cast<i32>(load_be32(data + 4 * k)));
     g::terrain_row_width.set(map_width);
     g::terrain_rows.set(map_rows);

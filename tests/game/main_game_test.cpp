@@ -1,6 +1,7 @@
 // The game's main routine with the stand-ins of the components not built yet: its loads in
 // order, round after round of map and room chosen by a player (who leaves each room for the
 // map once it ticks), its log, and the same run twice over.
+#include "game/effect.h"
 #include "game/not_built.h"
 #include "game/main_memory.h"
 #include "game/places.h"
@@ -79,7 +80,8 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
         EXPECT_GT(line, places) << name;
     }
     // The display, its pointer set-up and the boxes stand, and the map, the title, the menu,
-    // the demo, the hero, the rooms, the movies, the story, the pickups and the behaviours.
+    // the demo, the hero, the rooms, the movies, the effects, the combat, the story, the pickups
+    // and the behaviours.
     for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
                              "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
                              "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
@@ -88,7 +90,9 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
                              "movie_play", "movie_story_play", "movie_bumper_run", "actor_timers_all",
                              "actor_behaviour_all", "actor_try_attack", "actor_remove_dead", "story_clear_room_flags",
                              "story_event_alt", "story_exit_try", "story_event_for_actor", "pickup_init_room",
-                             "pickup_timers_tick", "pickup_collect_touching"})
+                             "pickup_timers_tick", "pickup_collect_touching", "effect_kinds_init",
+                             "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
+                             "combat_projectiles_update", "combat_weapon_hits"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
@@ -108,7 +112,7 @@ TEST(MainGame, AfterStartUpThePictureShowsInTheBasePalette) {
     u8* a0 = res_ptr(res_picture_a0);
     std::vector<u8> picture = fixture::pattern(99840, 5);
     std::memcpy(a0 + 32, picture.data(), picture.size());
-    ASSERT_EQ(game_runner_run(600, [] { return not_built_calls("effect_kinds_init") > 0; }).end, RunEnd::condition);
+    ASSERT_EQ(game_runner_run(600, [] { return res(res_effect_kinds) && effect_kinds()[effect_kind_spark].effect_class != 0; }).end, RunEnd::condition);
 
     const u8* palette = from_game_addr<u8>(g::palette_words.get());
     const fixture::GameData game = fixture::sample_game("nl");
