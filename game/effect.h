@@ -27,6 +27,11 @@ void effect_spawn(i32 kind, i32 x, i32 y, i32 vx, i32 vy, i32 gravity, i32 repea
                   i32 lifetime, i32 damage);
 // A spark at screen cell (x, y).
 void effect_spawn_spark(i32 x, i32 y);
+// A puff (bomb fragments) at screen cell (x, y).
+void effect_spawn_puff(i32 x, i32 y);
+// Slot k's effect sent back the way it came as kind 1, with its frame lists; slot k itself is
+// left to the caller.
+void effect_send_back(i32 k);
 
 void effect_kinds_init();
 

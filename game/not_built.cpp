@@ -2,7 +2,6 @@
 
 #include "game/actor_behaviour.h"
 #include "game/actor_setup.h"
-#include "game/combat.h"
 #include "game/continue.h"
 #include "game/effect.h"
 #include "game/load.h"
@@ -27,10 +26,8 @@ enum StandIn {
     effect_reset_for_room_,
     effect_update_all_,
     effect_cancel_all_,
-    combat_flash_damage_,
-    combat_projectiles_update_,
-    combat_weapon_hits_,
-    combat_bomb_blast_,
+    effect_spawn_puff_,
+    effect_send_back_,
     continue_screen_run_,
     stand_in_count
 };
@@ -40,8 +37,8 @@ const char* const names[stand_in_count] = {
     "effect_kinds_init",
     "actor_mark_removed", "actor_clear_arrays", "actor_build_from_room", "actor_clear_for_room",
     "actor_terrain_restore_all", "actor_timers_all", "actor_behaviour_all", "actor_remove_dead",
-    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-    "combat_projectiles_update", "combat_weapon_hits", "combat_bomb_blast", "continue_screen_run",
+    "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "effect_spawn_puff",
+    "effect_send_back", "continue_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -75,10 +72,8 @@ void actor_remove_dead(i32 deaths) { count(actor_remove_dead_); }
 void effect_reset_for_room() { count(effect_reset_for_room_); }
 void effect_update_all() { count(effect_update_all_); }
 void effect_cancel_all() { count(effect_cancel_all_); }
-void combat_flash_damage() { count(combat_flash_damage_); }
-void combat_projectiles_update() { count(combat_projectiles_update_); }
-void combat_weapon_hits() { count(combat_weapon_hits_); }
-void combat_bomb_blast(i32 x, i32 y) { count(combat_bomb_blast_); }
+void effect_spawn_puff(i32 x, i32 y) { count(effect_spawn_puff_); }
+void effect_send_back(i32 k) { count(effect_send_back_); }
 i32 continue_screen_run() {
     count(continue_screen_run_);
     return 22;

@@ -8,7 +8,6 @@
 #include "game/player.h"
 #include "game/snd.h"
 #include "game/story.h"
-#include "runtime/system/game_memory.h"
 
 #include <algorithm>
 #include <iterator>
@@ -18,7 +17,6 @@ namespace {
 // Placed pickups are space 0; wares, markers, coins, bombs and lures space 1 (codes 100 + id).
 constexpr i32 space_placed = 0, space_loose = 1;
 constexpr i32 no_item = 255;
-constexpr i32 frame_record_size = 58, frame_strip_at = 56, frames_per_bank = 24, box_columns = 18;
 
 constexpr i32 sfx_collect = 3, sfx_blast = 8;
 constexpr i32 coin_timer = 80, bomb_timer = 32, lure_timer = 240, marker_timer = 16;
@@ -191,14 +189,11 @@ void spawn_shop(const ShopCell& c) { pickup_spawn(space_loose, c.kind, c.x, c.y,
 
 // The hero's current frame's hit strip (bank 0): row, column and length; false for none.
 bool hero_strip(i32* row, i32* column, i32* length) {
-    i32 frame = g::actor_frame.get(0);
-    u32 bank = g::frame_bank_table.get(0);
-    if (frame < 0 || frame >= frames_per_bank || !bank) return false;
-    const u8* strip = from_game_addr<u8>(bank) + frame * frame_record_size + frame_strip_at;
-    if (!game_memory_usable(strip, 2) || !strip[1]) return false;
-    *row = strip[0] / box_columns;
-    *column = strip[0] % box_columns;
-    *length = strip[1];
+    const u8* collision = combat_frame_collision(0, g::actor_frame.get(0));
+    if (!collision || !collision[frame_collision_strip + 1]) return false;
+    *row = collision[frame_collision_strip] / frame_box_columns;
+    *column = collision[frame_collision_strip] % frame_box_columns;
+    *length = collision[frame_collision_strip + 1];
     return true;
 }
 
@@ -348,7 +343,7 @@ void pickup_collect_touching() {
     if (!g::actor_attack_damage.get(0)) return;
     i32 row, column, length;
     if (!hero_strip(&row, &column, &length)) return;
-    if (hero().facing == facing_left) column = box_columns - column - length;
+    if (hero().facing == facing_left) column = frame_box_columns - column - length;
     // Measured from the hero's box, as the weapon's hits are.
     i32 y = g::actor_box_y.get(0) + g::view_y.get() + row;
     i32 x0 = g::actor_box_x.get(0) + g::view_x.get() + column, x1 = x0 + length - 1;

@@ -29,6 +29,21 @@ extern "C" i32 __wrap__Z14story_exit_tryii(i32 tile, i32 room) {
     return __real__Z14story_exit_tryii(tile, room);
 }
 
+// The room loop's calls of the combat, counted on the game thread.
+std::atomic<i32> flash_damage_calls, weapon_hits_calls;
+extern "C" {
+void __real__Z19combat_flash_damagev();
+void __real__Z18combat_weapon_hitsv();
+void __wrap__Z19combat_flash_damagev() {
+    flash_damage_calls++;
+    __real__Z19combat_flash_damagev();
+}
+void __wrap__Z18combat_weapon_hitsv() {
+    weapon_hits_calls++;
+    __real__Z18combat_weapon_hitsv();
+}
+}
+
 namespace {
 
 using fixture::GameData;
@@ -354,7 +369,7 @@ TEST(RoomLoop, PlaneBsWeightFollowsTheLightInADarkRoom) {
         u32 level = t == 10 || t == 12 ? 63 : static_cast<u32>(levels[t]);
         EXPECT_EQ(weights[t], 0xDC000000u | level) << t;
     }
-    EXPECT_EQ(not_built_calls("combat_flash_damage"), 1);
+    EXPECT_EQ(flash_damage_calls.load(), 1);
 }
 
 // Button 1 held over many ticks starts one attack; a second press another.
@@ -412,8 +427,8 @@ struct Play {
     i32 passes_on_trigger = -1, trigger = 0, passes_when_left = -1;
     u64 frames = 0;
 };
-// Each pass runs the combat's stand-ins once, after the hero's tick.
-i32 passes() { return not_built_calls("combat_weapon_hits"); }
+// Each pass runs the combat once, after the hero's tick.
+i32 passes() { return weapon_hits_calls.load(); }
 Play play_through_the_hero_room() {
     GameData game = room_game();
     fixture::set_global_values(game, "map_entries", {small_room, 10, ground - 1, 0, 0});
