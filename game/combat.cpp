@@ -2,7 +2,7 @@
 
 #include "game/effect.h"
 #include "game/main_memory.h"
-#include "game/pickup.h"
+#include "game/pickup_slots.h"
 #include "game/player.h"
 #include "game/player_actions.h"
 #include "game/snd.h"
