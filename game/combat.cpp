@@ -3,7 +3,7 @@
 #include "game/actor_setup.h"
 #include "game/effect.h"
 #include "game/main_memory.h"
-#include "game/pickup.h"
+#include "game/pickup_slots.h"
 #include "game/player.h"
 #include "game/player_actions.h"
 #include "game/snd.h"
@@ -230,7 +230,7 @@ void combat_projectile_hit_tiles(i32 k, i32 frame) {
             } else if (probe->ground && s.velocity_y >= 0) {
                 i32 x = s.screen_x + 1 + vx, y = s.screen_y + i - 1 + vy;
                 if (s.kind == effect_kind_bomb) {
-                    // With no free slot nothing lies there, and the next bomb may be thrown.
+                    // A bomb that found no pickup slot is gone.
                     g::bomb_active.set(pickup_place_bomb(x, y) ? 1 : 0);
                 } else if (s.kind == effect_kind_lure) {
                     pickup_place_lure(x, y);

@@ -8,20 +8,16 @@
 #include "game/player.h"
 #include "game/snd.h"
 #include "game/story.h"
-#include "runtime/system/game_memory.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-// Placed pickups are space 0; wares, markers, coins, bombs and lures space 1 (codes 100 + id).
-constexpr i32 space_placed = 0, space_loose = 1;
 constexpr i32 no_item = 255;
-constexpr i32 frame_record_size = 58, frame_strip_at = 56, frames_per_bank = 24, box_columns = 18;
 
 constexpr i32 sfx_collect = 3, sfx_blast = 8;
-constexpr i32 coin_timer = 80, bomb_timer = 32, lure_timer = 240, marker_timer = 16;
+constexpr i32 coin_timer = 80, marker_timer = 16;
 constexpr i32 first_taken_flag = 129;
 
 // Kinds the code treats apart.
@@ -30,11 +26,11 @@ enum PickupKind : u8 {
     kind_coin_1 = 2,
     kind_coin_5 = 3,
     kind_coin_10 = 4,
-    kind_bomb = 6,
+    kind_bomb = pickup_kind_bomb,
     kind_amount_22 = 7,
     kind_ware_8 = 8,
     kind_healing = 10,
-    kind_lure = 18,
+    kind_lure = pickup_kind_lure,
     kind_mark_25 = 25,
     kind_mark_26 = 26,
     kind_mark_27 = 27,
@@ -187,47 +183,19 @@ void put(i32 i, const PickupSlot& s) { g::pickup_slots.set(i, s); }
 i32 current_room() { return res(res_current_room); }
 bool owned(i32 item) { return g::item_counts.get(item) != 0; }
 
-void spawn_shop(const ShopCell& c) { pickup_spawn(space_loose, c.kind, c.x, c.y, c.kind, c.timer); }
+void spawn_shop(const ShopCell& c) { pickup_spawn(pickup_space_loose, c.kind, c.x, c.y, c.kind, c.timer); }
 
 // The hero's current frame's hit strip (bank 0): row, column and length; false for none.
 bool hero_strip(i32* row, i32* column, i32* length) {
-    i32 frame = g::actor_frame.get(0);
-    u32 bank = g::frame_bank_table.get(0);
-    if (frame < 0 || frame >= frames_per_bank || !bank) return false;
-    const u8* strip = from_game_addr<u8>(bank) + frame * frame_record_size + frame_strip_at;
-    if (!game_memory_usable(strip, 2) || !strip[1]) return false;
-    *row = strip[0] / box_columns;
-    *column = strip[0] % box_columns;
-    *length = strip[1];
+    const u8* collision = combat_frame_collision(0, g::actor_frame.get(0));
+    if (!collision || !collision[frame_collision_strip + 1]) return false;
+    *row = collision[frame_collision_strip] / frame_box_columns;
+    *column = collision[frame_collision_strip] % frame_box_columns;
+    *length = collision[frame_collision_strip + 1];
     return true;
 }
 
 } // namespace
-
-i32 pickup_spawn(i32 space, i32 id, i32 x, i32 y, i32 kind, i32 timer) {
-    for (i32 i = 0; i < pickup_slot_count; i++) {
-        PickupSlot s = slot(i);
-        if (s.code != pickup_code_free || s.erase_state) continue;
-        s.code = static_cast<u8>(space * 100 + id);
-        s.map_x = static_cast<i16>(x);
-        s.map_y = static_cast<i16>(y);
-        s.screen_x = s.previous_x = static_cast<i16>(x - g::view_x.get());
-        s.screen_y = s.previous_y = static_cast<i16>(y - g::view_y.get());
-        s.kind = static_cast<u8>(kind);
-        s.timer = static_cast<u16>(timer);
-        s.visible = s.visible_before = s.erase_state = 0;
-        put(i, s);
-        return 1;
-    }
-    return 0;
-}
-
-void pickup_remove(i32 i) {
-    PickupSlot s = slot(i);
-    s.code = pickup_code_free;
-    if (s.visible) s.erase_state = 2;
-    put(i, s);
-}
 
 void pickup_shop_ware6() { spawn_shop(shop_ware6); }
 void pickup_shop_ware7() { spawn_shop(shop_ware7); }
@@ -264,7 +232,7 @@ void pickup_init_room(i32 room) {
     for (i32 n = 0; n < pickup_placement_count; n++) {
         PickupPlacement p = g::pickup_placements.get(n);
         if (p.room != room || pickup_placement_hidden(n)) continue;
-        pickup_spawn(space_placed, n, p.map_x, p.map_y, p.kind, 0);
+        pickup_spawn(pickup_space_placed, n, p.map_x, p.map_y, p.kind, 0);
     }
 }
 
@@ -348,7 +316,7 @@ void pickup_collect_touching() {
     if (!g::actor_attack_damage.get(0)) return;
     i32 row, column, length;
     if (!hero_strip(&row, &column, &length)) return;
-    if (hero().facing == facing_left) column = box_columns - column - length;
+    if (hero().facing == facing_left) column = frame_box_columns - column - length;
     // Measured from the hero's box, as the weapon's hits are.
     i32 y = g::actor_box_y.get(0) + g::view_y.get() + row;
     i32 x0 = g::actor_box_x.get(0) + g::view_x.get() + column, x1 = x0 + length - 1;
@@ -363,19 +331,6 @@ void pickup_collect_touching() {
         if (g::pending_action.get() == 1) g::actor_attack_damage.set(0, 0);
         return;
     }
-}
-
-i32 pickup_place_bomb(i32 x, i32 y) {
-    if (!pickup_spawn(space_loose, kind_bomb, x, y, kind_bomb, bomb_timer)) return 0;
-    g::bomb_on_ground.set(1);
-    return 1;
-}
-
-void pickup_place_lure(i32 x, i32 y) {
-    pickup_spawn(space_loose, kind_lure, x, y, kind_lure, lure_timer);
-    g::lure_countdown.set(lure_timer);
-    g::lure_cell_x.set(static_cast<i16>(x));
-    g::lure_cell_y.set(static_cast<i16>(y));
 }
 
 void pickup_drop_from_actor(i32 kind, i32 x, i32 y) {
@@ -396,11 +351,11 @@ void pickup_drop_from_actor(i32 kind, i32 x, i32 y) {
             PickupPlacement p = g::pickup_placements.get(r.placement);
             p.room = static_cast<u8>(current_room());
             g::pickup_placements.set(r.placement, p);
-            pickup_spawn(space_placed, r.placement, x + 7, y + 7, r.a, 0);
+            pickup_spawn(pickup_space_placed, r.placement, x + 7, y + 7, r.a, 0);
             return;
         }
         }
-        pickup_spawn(space_loose, coin, x + 7, y + 7, coin, coin_timer);
+        pickup_spawn(pickup_space_loose, coin, x + 7, y + 7, coin, coin_timer);
         return;
     }
 }

@@ -1,26 +1,14 @@
-// Pickups and the shop: the room's 20 pickup slots (the global pickup_slots, PickupSlot
-// records in host order), the game's 55 placed pickups and the rules that hide them, the
-// drops of dying actors, the timers of bombs, lures, coins and the shop's markers, and the
-// shop in room 18. The room view draws and erases the slots.
-//
-// A slot's code: 255 free; 0..54 a placed pickup (its placement); 100 + id a shop ware,
-// marker, coin, bomb or lure (106 a bomb, 118 a lure, 102..104 coins).
+// Pickups and the shop: the game's 55 placed pickups and the rules that hide them, the drops
+// of dying actors, the timers of bombs, lures, coins and the shop's markers, collecting by
+// the hero's strike, and the shop in room 18. The slots themselves are pickup_slots.h's; the
+// room view draws and erases them.
 #pragma once
 
+#include "game/pickup_slots.h"
 #include "runtime/common.h"
-#include "versions/game_records.h"
 
-constexpr i32 pickup_slot_count = 20;
-constexpr u8 pickup_code_free = 255;
 constexpr i32 pickup_placement_count = 55;
 constexpr i32 pickup_shop_room = 18;
-constexpr u8 pickup_code_bomb = 106, pickup_code_lure = 118;
-
-// Fills the first slot whose code is 255 and whose erase state is 0 with code space * 100 +
-// id at map cell (x, y); 1, or 0 when none is free (nothing spawned).
-i32 pickup_spawn(i32 space, i32 id, i32 x, i32 y, i32 kind, i32 timer);
-// Frees slot i, to be erased where it was drawn when it shows.
-void pickup_remove(i32 i);
 
 // The room's start: every slot free, no bomb or lure, the shop's wares and the room's
 // placed pickups that are not hidden.
@@ -37,10 +25,6 @@ i32 pickup_placement_hidden(i32 n);
 
 // A dying actor's drop kind (1 or more) at its box cell: a coin, or its unique item.
 void pickup_drop_from_actor(i32 kind, i32 x, i32 y);
-// A thrown bomb landed: 1 when it lies there now, 0 when no slot was free.
-i32 pickup_place_bomb(i32 x, i32 y);
-// A thrown lure landed: it draws the jumpers to its cell for 240 ticks.
-void pickup_place_lure(i32 x, i32 y);
 // Slot i's bomb goes off.
 void pickup_bomb_explode(i32 i);
 // The shop: 2 bought (3 more of the item, the price paid), 3 the item at its cap, 4 short

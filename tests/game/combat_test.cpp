@@ -18,6 +18,7 @@ struct Call {
 std::vector<i32> sounds;
 std::vector<Call> sparks, puffs, events, bombs, lures, sent_back;
 i32 event_dialogue = -1; // what the story's event leaves pending
+i32 bomb_lies = 1;       // what a landing bomb's spawn answers
 
 } // namespace
 
@@ -28,7 +29,7 @@ void __wrap__Z17effect_spawn_puffii(i32 x, i32 y) { puffs.push_back({x, y, 0}); 
 void __wrap__Z16effect_send_backi(i32 k) { sent_back.push_back({k, 0, 0}); }
 i32 __wrap__Z17pickup_place_bombii(i32 x, i32 y) {
     bombs.push_back({x, y, 0});
-    return 1;
+    return bomb_lies;
 }
 void __wrap__Z17pickup_place_lureii(i32 x, i32 y) { lures.push_back({x, y, 0}); }
 void __wrap__Z21story_event_for_actoriii(i32 room, i32 actor, i32 cause) {
@@ -55,6 +56,7 @@ public:
         sounds.clear(), sparks.clear(), puffs.clear(), events.clear(), bombs.clear(), lures.clear();
         sent_back.clear();
         event_dialogue = -1;
+        bomb_lies = 1;
         fill(g::combat_mask_bits, fixture::combat_mask_bits());
         fill(g::combat_strip_first, fixture::combat_strip_first());
         fill(g::combat_strip_last, fixture::combat_strip_last());
@@ -440,6 +442,16 @@ TEST_F(Combat, ABouncingEffectTurnsOnceLandsOnlyFallingAndStopsOnGroundOtherwise
         EXPECT_EQ(lures, c.kind == lure ? at : std::vector<Call>{}) << c.ground;
         EXPECT_EQ(g::bomb_active.get(), c.kind == bomb && c.lands) << c.ground;
     }
+    // A landing with no pickup slot free leaves no bomb: the next one can be thrown.
+    reset();
+    bomb_lies = 0;
+    g::bomb_active.set(1);
+    paint({"...", "...", "###"}, 30, 20);
+    EffectSlot& v = effect(0, bomb, 30, 20, 3);
+    combat_projectiles_update();
+    EXPECT_EQ(v.state, effect_hit);
+    EXPECT_EQ(bombs.size(), 1u);
+    EXPECT_EQ(g::bomb_active.get(), 0);
     // Any other bouncing kind stops on the ground and stays.
     reset();
     effect_kinds()[9].bounces = 1;

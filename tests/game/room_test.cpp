@@ -2,10 +2,12 @@
 // while the view follows him, a flip a tick, ticks 3 to 4 fields apart; two rooms chained by
 // their exits both ways with one alarm held, the same frames on two runs; the use button under
 // an exit, open and locked; deaths and their walk of frames; plane B's weight after the
-// light; one action for a held button; the entry scroll kept within the room; and a play
-// through the hero's room by the pointer to its exit.
+// light; one action for a held button; the entry scroll kept within the room; a play
+// through the hero's room by the pointer to its exit; and the shop's bombs bought by strikes.
+#include "game/inv.h"
 #include "game/main_memory.h"
 #include "game/not_built.h"
+#include "game/pickup.h"
 #include "game/places.h"
 #include "game/player.h"
 #include "game/terrain.h"
@@ -14,12 +16,21 @@
 #include "tests/game/game_runner.h"
 #include "tests/game/player_fixture.h"
 #include "tests/game/room_fixture.h"
+#include "tools/game_data_combat.h"
 #include "tests/test_support.h"
 
 #include <SDL3/SDL_scancode.h>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+
+// The pickups' timer ticks, one a pass.
+std::atomic<i32> timer_ticks;
+extern "C" void __real__Z18pickup_timers_tickv();
+extern "C" void __wrap__Z18pickup_timers_tickv() {
+    timer_ticks++;
+    __real__Z18pickup_timers_tickv();
+}
 
 // The room loop's calls of the combat, counted on the game thread.
 std::atomic<i32> flash_damage_calls, weapon_hits_calls;
@@ -535,6 +546,51 @@ TEST(RoomLoop, APlayThroughTheHerosRoomGivesTheSameFramesTwice) {
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(std::stoi(results[0]), 0) << results[0];
+}
+
+// ---- The shop -------------------------------------------------------------------------------
+
+// Room 18 with 40 money: two strikes on the bombs buy 3 each, the ware back 15 ticks after
+// each; a third, with no money left, makes dialogue 3 pending and pays nothing. Every frame of
+// the hero strikes from row 9 of his box, columns 12 to 15: standing at x 14 he reaches the
+// ware at (22, 41) once his attack's lunge has moved him 4 cells on.
+TEST(RoomLoop, TheShopSellsBombsByStrikes) {
+    GameData game = room_game(pickup_shop_room);
+    fixture::set_global_values(game, "map_entries", {pickup_shop_room, 20, ground - 1, 0, 0});
+    game.base_data[5] = {5, fixture::Kind::data,
+                         fixture::frame_collision_bank(std::vector(24, fixture::frame_collision({}, 9, 12, 4)))};
+    start(game);
+    ASSERT_TRUE(until(3000, [] { return in_room(pickup_shop_room, 3); }));
+    g::item_counts.set(item_money, 40);
+    g::item_counts.set(7, 0);
+    teleport(14, ground);
+    game_runner_run(8);
+    auto ware_lies = [] {
+        for (i32 i = 0; i < pickup_slot_count; i++) {
+            PickupSlot s = g::pickup_slots.get(i);
+            if (s.code == pickup_code_bomb && s.map_x == 22 && s.map_y == 41) return true;
+        }
+        return false;
+    };
+    for (i32 buy = 1; buy <= 2; buy++) {
+        SCOPED_TRACE(buy);
+        ASSERT_TRUE(ware_lies());
+        keys_held = {SDL_SCANCODE_RETURN};
+        ASSERT_TRUE(until(20, [&] { return !ware_lies(); }));
+        keys_held.clear();
+        i32 bought_at = timer_ticks.load();
+        EXPECT_EQ(g::item_counts.get(7), 3 * buy);
+        EXPECT_EQ(g::item_counts.get(item_money), 40 - 20 * buy);
+        ASSERT_TRUE(until(100, ware_lies));
+        EXPECT_EQ(timer_ticks.load() - bought_at, 15);
+    }
+    keys_held = {SDL_SCANCODE_RETURN};
+    EXPECT_TRUE(until(20, [] { return g::pending_dialogue.get() == 3; }));
+    keys_held.clear();
+    EXPECT_TRUE(ware_lies());
+    EXPECT_EQ(g::item_counts.get(7), 6);
+    EXPECT_EQ(g::item_counts.get(item_money), 0);
+    EXPECT_EQ(g::funds_box_requested.get(), 0) << "no short-of-money box";
 }
 
 } // namespace
