@@ -39,21 +39,23 @@ struct Reader {
 };
 
 // The frame-list globals in the order the input fills them.
-std::vector<u8*> list_bytes() {
-    return {g::effect_frames_0_left.bytes(), g::effect_frames_0_right.bytes(), g::effect_frames_2_left.bytes(),
-            g::effect_frames_2_right.bytes(), g::effect_frames_3_left.bytes(), g::effect_frames_3_right.bytes(),
-            g::effect_frames_4_left.bytes(), g::effect_frames_4_right.bytes(), g::effect_frames_5_left.bytes(),
-            g::effect_frames_5_right.bytes(), g::effect_frames_6.bytes(), g::effect_frames_7.bytes(),
-            g::effect_frames_room.bytes(), g::effect_frames_25.bytes(), g::effect_frames_26.bytes(),
-            g::effect_frames_28.bytes()};
+struct FrameList {
+    u8* bytes;
+    u32 size;
+};
+template <class List>
+FrameList frame_list(const List& list) {
+    return {list.bytes(), list.size()};
 }
-std::vector<u32> list_sizes() {
-    return {g::effect_frames_0_left.size(), g::effect_frames_0_right.size(), g::effect_frames_2_left.size(),
-            g::effect_frames_2_right.size(), g::effect_frames_3_left.size(), g::effect_frames_3_right.size(),
-            g::effect_frames_4_left.size(), g::effect_frames_4_right.size(), g::effect_frames_5_left.size(),
-            g::effect_frames_5_right.size(), g::effect_frames_6.size(), g::effect_frames_7.size(),
-            g::effect_frames_room.size(), g::effect_frames_25.size(), g::effect_frames_26.size(),
-            g::effect_frames_28.size()};
+std::vector<FrameList> frame_lists() {
+    return {frame_list(g::effect_frames_0_left), frame_list(g::effect_frames_0_right),
+            frame_list(g::effect_frames_2_left), frame_list(g::effect_frames_2_right),
+            frame_list(g::effect_frames_3_left), frame_list(g::effect_frames_3_right),
+            frame_list(g::effect_frames_4_left), frame_list(g::effect_frames_4_right),
+            frame_list(g::effect_frames_5_left), frame_list(g::effect_frames_5_right),
+            frame_list(g::effect_frames_6),      frame_list(g::effect_frames_7),
+            frame_list(g::effect_frames_room),   frame_list(g::effect_frames_25),
+            frame_list(g::effect_frames_26),     frame_list(g::effect_frames_28)};
 }
 
 void set_up() {
@@ -163,10 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         kinds[k].bounces = in.byte();
         kinds[k].kept_off_screen = in.byte();
     }
-    std::vector<u8*> lists = list_bytes();
-    std::vector<u32> sizes = list_sizes();
-    for (size_t l = 0; l < lists.size(); l++)
-        for (u32 b = 0; b < sizes[l]; b++) lists[l][b] = in.byte();
+    std::vector<FrameList> lists = frame_lists();
+    for (const FrameList& l : lists)
+        for (u32 b = 0; b < l.size; b++) l.bytes[b] = in.byte();
     i32* list = reinterpret_cast<i32*>(res_ptr(res_effect_spawn_list));
     std::memset(list, 0, records * record_words * 4);
     for (i32 r = 0, n = in.byte() % (records + 1); r < n; r++)
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     std::memset(area + pool_bytes, guard_byte, effect_area_size - pool_bytes + guard);
     std::vector<u8> kinds_before(reinterpret_cast<u8*>(kinds), reinterpret_cast<u8*>(kinds + effect_kind_count));
     std::vector<std::vector<u8>> lists_before;
-    for (size_t l = 0; l < lists.size(); l++) lists_before.emplace_back(lists[l], lists[l] + sizes[l]);
+    for (const FrameList& l : lists) lists_before.emplace_back(l.bytes, l.bytes + l.size);
 
     effect_reset_for_room();
     check_pool();
@@ -199,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     kinds[effect_kind_sent_back] = reinterpret_cast<const EffectKind*>(kinds_before.data())[effect_kind_sent_back];
     FUZZ_CHECK(std::memcmp(kinds, kinds_before.data(), kinds_before.size()) == 0);
     kinds[effect_kind_sent_back] = sent_back;
-    for (size_t l = 0; l < lists.size(); l++) FUZZ_CHECK(std::memcmp(lists[l], lists_before[l].data(), sizes[l]) == 0);
+    for (size_t l = 0; l < lists.size(); l++)
+        FUZZ_CHECK(std::memcmp(lists[l].bytes, lists_before[l].data(), lists[l].size) == 0);
     return 0;
 }
