@@ -11,10 +11,13 @@
 #include "game/main_memory.h"
 #include "game/places.h"
 #include "runtime/video/draw.h"
+#include "game/player.h"
+#include "tests/game/player_fixture.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/test_support.h"
 #include "tools/game_data.h"
 
+#include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -438,5 +441,196 @@ INSTANTIATE_TEST_SUITE_P(EachBuild, Screen,
                                          BuildCase{&game_places_de, {184, 238, 292}},
                                          BuildCase{&game_places_fr, {182, 231, 281}}),
                          [](const testing::TestParamInfo<BuildCase>& info) { return info.param.build->tag; });
+
+// ---- Through the game runner ----------------------------------------------------------------
+
+// The wipes as the game made them: the fields they began and ended at and their pictures.
+struct Wipe {
+    i64 start, end;
+    u8 *first, *second;
+};
+std::vector<Wipe> wipes_down, wipes_up;
+
+} // namespace
+
+extern "C" void __real__Z16screen_wipe_downPhS_(u8* upper, u8* lower);
+extern "C" void __wrap__Z16screen_wipe_downPhS_(u8* upper, u8* lower) {
+    Wipe w = {game_runner_fields(), 0, upper, lower};
+    __real__Z16screen_wipe_downPhS_(upper, lower);
+    w.end = game_runner_fields();
+    wipes_down.push_back(w);
+}
+extern "C" void __real__Z14screen_wipe_upPhS_(u8* old_picture, u8* new_picture);
+extern "C" void __wrap__Z14screen_wipe_upPhS_(u8* old_picture, u8* new_picture) {
+    Wipe w = {game_runner_fields(), 0, old_picture, new_picture};
+    __real__Z14screen_wipe_upPhS_(old_picture, new_picture);
+    w.end = game_runner_fields();
+    wipes_up.push_back(w);
+}
+
+namespace {
+
+constexpr i32 room = 0, ground = 50;
+
+// The game: the interface's pictures, a hero whose every frame is a box, the hero's room
+// (where map entry 0 leads, on its ground at x 10); no pickups.
+void start_in_the_room() {
+    fixture::GameData game = fixture::sample_game("nl");
+    game.base_data[2] = {2, fixture::Kind::data, fixture::interface_data_with_pictures(7 * 2048, 6)};
+    game.base_data[4] = {4, fixture::Kind::data, fixture::hero_box_bank(120)};
+    fixture::set_hero_globals(game);
+    game.rooms = {fixture::hero_room(room)};
+    fixture::set_global_values(game, "map_entries", {room, 10, ground - 1, 0, 0});
+    for (const char* list : {"hero_frames_standing", "hero_frames_walking", "hero_frames_attack"})
+        fixture::set_global_values(game, list, {0, 1, 999});
+    GameRunnerOptions options;
+    options.game = std::move(game);
+    options.before_start = [] {
+        for (i32 k = 0; k < 20; k++) {
+            PickupSlot free = {};
+            free.code = 255;
+            g::pickup_slots.set(k, free);
+        }
+    };
+    start_playing(options);
+    new_game_to_the_map();
+    choose_location_0();
+    ASSERT_TRUE(until(3000, [] {
+        return g::room_mode.get() && res(res_current_room) == room && g::tick_count.get() >= 4;
+    }));
+}
+
+// Items 8 (12), 7 (5), 3 and 4: slots 0 to 3; 8 equipped.
+void own_four() {
+    own({{8, 12}, {7, 5}, {3, 1}, {4, 1}});
+    g::equipped_item.set(8);
+}
+
+bool in_inventory() { return wipes_down.size() == 1 && wipes_up.empty(); }
+
+// The slot highlighted in the screen's picture, -1 for none.
+i32 highlighted() {
+    const u8* picture = wipes_down.at(0).first;
+    const InvScreenLayout& l = inv_screen_layout();
+    i32 found = -1;
+    for (i32 s = 0; s < 10; s++) {
+        i32 x0 = s < 5 ? l.slot_left : l.slot_right_column, y1 = s < 5 ? 29 * s + 74 : 29 * s - 71;
+        if (picture[(y1 - 28) * plane_line_bytes + x0] == border) found = found < 0 ? s : 99;
+    }
+    return found;
+}
+
+// Button 2 on open ground opens the screen (held over a tick's read).
+void open_the_inventory() {
+    wipes_down.clear();
+    wipes_up.clear();
+    hold(SDL_SCANCODE_X, 6);
+    ASSERT_TRUE(until(200, [] { return wipes_down.size() == 1; }));
+}
+
+// The moves of the highlight while keys are held, each at its tick, until fields have run.
+struct Move {
+    i32 slot, tick;
+};
+std::vector<Move> moves_while(const std::vector<int>& keys, i64 fields) {
+    std::vector<Move> moves;
+    keys_held = keys;
+    i32 at = highlighted();
+    for (i64 f = 0; f < fields; f++) {
+        game_runner_run(1);
+        if (highlighted() != at) {
+            at = highlighted();
+            moves.push_back({at, g::tick_count.get()});
+        }
+    }
+    keys_held.clear();
+    return moves;
+}
+
+TEST(Inventory, OpensWithItsWipesAndEquipsTheCursorsItemOnAClick) {
+    start_in_the_room();
+    own_four();
+    u8* shown = res_ptr(res_plane_a_block) + (res(res_plane_a_shown) ? 99872 : 32);
+    u8* hidden = res_ptr(res_plane_a_block) + (res(res_plane_a_shown) ? 32 : 99872);
+    open_the_inventory();
+    const Wipe in = wipes_down.at(0);
+    EXPECT_EQ(in.end - in.start, 30);
+    EXPECT_EQ(in.first, hidden) << "the screen comes down";
+    EXPECT_EQ(in.second, shown) << "over the room";
+    EXPECT_EQ(highlighted(), 0) << "the equipped item's slot";
+
+    std::vector<Move> moves = moves_while({SDL_SCANCODE_DOWN}, 120);
+    ASSERT_EQ(moves.size(), 3u) << "down to slot 3, the last filled";
+    for (i32 k = 0; k < 3; k++) EXPECT_EQ(moves[k].slot, k + 1);
+    // Held on, each move waits 7 ticks more than the one it follows.
+    EXPECT_EQ(moves[1].tick - moves[0].tick, 9);
+    EXPECT_EQ(moves[2].tick - moves[1].tick, 9);
+    EXPECT_TRUE(in_inventory()) << "a move does not leave";
+
+    // Short moves, each let go before its wait ends, move sooner.
+    game_runner_run(8);
+    std::vector<Move> taps;
+    for (i32 k = 0; k < 2; k++) {
+        std::vector<Move> tap = moves_while({SDL_SCANCODE_UP}, 4);
+        std::vector<Move> rest = moves_while({}, 14);
+        taps.insert(taps.end(), tap.begin(), tap.end());
+        taps.insert(taps.end(), rest.begin(), rest.end());
+    }
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[0].slot, 2);
+    EXPECT_EQ(taps[1].slot, 1);
+    EXPECT_LT(taps[1].tick - taps[0].tick, 9);
+
+    hold(SDL_SCANCODE_RETURN, 6); // a tick's read sees it
+    ASSERT_TRUE(until(100, [] { return wipes_up.size() == 1; }));
+    const Wipe out = wipes_up.at(0);
+    EXPECT_EQ(out.end - out.start, 30);
+    EXPECT_EQ(out.first, hidden) << "the screen goes up";
+    EXPECT_EQ(out.second, shown);
+    EXPECT_EQ(g::equipped_item.get(), 7) << "slot 1's item";
+    // The room goes on.
+    i32 ticks = g::tick_count.get();
+    game_runner_run(20);
+    EXPECT_GT(g::tick_count.get(), ticks);
+    EXPECT_EQ(res(res_current_room), room);
+    EXPECT_EQ(wipes_down.size(), 1u) << "not again without a new press";
+}
+
+TEST(Inventory, WithNothingListedNothingIsEquipped) {
+    start_in_the_room();
+    own({{21, 50}});
+    g::equipped_item.set(99);
+    open_the_inventory();
+    EXPECT_EQ(highlighted(), -1);
+    EXPECT_TRUE(moves_while({SDL_SCANCODE_DOWN}, 30).empty());
+    hold(SDL_SCANCODE_RETURN, 6); // a tick's read sees it
+    ASSERT_TRUE(until(100, [] { return wipes_up.size() == 1; }));
+    EXPECT_EQ(g::equipped_item.get(), 99);
+}
+
+// In the demo the script drives the screen: button 2 opens it, a move, button 1 leaves it,
+// and the demo goes on.
+TEST(Inventory, InTheDemoTheScriptsClickLeaves) {
+    start_in_the_room();
+    own_four();
+    std::vector<u8> script;
+    for (const fixture::ScriptStep& step :
+         {fixture::script_hold(3, 0, 0), fixture::script_hold(1, 0, 2), fixture::script_hold(10, 0, 0),
+          fixture::script_hold(1, 4, 0), fixture::script_hold(10, 0, 0), fixture::script_hold(1, 0, 1),
+          fixture::script_hold(120, 0, 0)})
+        script.insert(script.end(), step.bytes.begin(), step.bytes.end());
+    for (size_t k = 0; k < script.size(); k++) g::demo_script.set(static_cast<i32>(k), script[k]);
+    g::demo_script_end.set(static_cast<i32>(script.size()));
+    g::demo_script_pos.set(0);
+    g::demo_hold_count.set(0);
+    wipes_down.clear();
+    wipes_up.clear();
+    g::attract_mode.set(1);
+    ASSERT_TRUE(until(400, [] { return wipes_up.size() == 1; }));
+    ASSERT_EQ(wipes_down.size(), 1u);
+    EXPECT_EQ(g::equipped_item.get(), 7) << "moved down once";
+    EXPECT_EQ(g::attract_mode.get(), 1) << "the click only left the screen";
+    EXPECT_EQ(g::room_leave_flag.get(), 0);
+}
 
 } // namespace
