@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+extern "C" void __real__Z16screen_wipe_downPhS_(u8* upper, u8* lower);
+extern "C" void __real__Z14screen_wipe_upPhS_(u8* old_picture, u8* new_picture);
+
 namespace {
 
 constexpr i32 none = 99;
@@ -255,9 +258,7 @@ class Screen : public ScreenTest, public testing::WithParamInterface<BuildCase> 
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        std::vector<u8> data = fixture::interface_data_with_pictures(25600, 2);
-        std::memcpy(res_ptr(res_interface), data.data(), data.size());
-        load_interface_graphics(res_ptr(res_interface));
+        use_interface_pictures();
         picture = res_ptr(res_picture_a1);
         g::random_seed.set(1234);
     }
@@ -451,21 +452,21 @@ struct Wipe {
 };
 std::vector<Wipe> wipes_down, wipes_up;
 
+void record_wipe(std::vector<Wipe>& wipes, void (*real)(u8*, u8*), u8* first, u8* second) {
+    Wipe w = {game_runner_fields(), 0, first, second};
+    real(first, second);
+    w.end = game_runner_fields();
+    wipes.push_back(w);
+}
+
 } // namespace
 
-extern "C" void __real__Z16screen_wipe_downPhS_(u8* upper, u8* lower);
+
 extern "C" void __wrap__Z16screen_wipe_downPhS_(u8* upper, u8* lower) {
-    Wipe w = {game_runner_fields(), 0, upper, lower};
-    __real__Z16screen_wipe_downPhS_(upper, lower);
-    w.end = game_runner_fields();
-    wipes_down.push_back(w);
+    record_wipe(wipes_down, __real__Z16screen_wipe_downPhS_, upper, lower);
 }
-extern "C" void __real__Z14screen_wipe_upPhS_(u8* old_picture, u8* new_picture);
 extern "C" void __wrap__Z14screen_wipe_upPhS_(u8* old_picture, u8* new_picture) {
-    Wipe w = {game_runner_fields(), 0, old_picture, new_picture};
-    __real__Z14screen_wipe_upPhS_(old_picture, new_picture);
-    w.end = game_runner_fields();
-    wipes_up.push_back(w);
+    record_wipe(wipes_up, __real__Z14screen_wipe_upPhS_, old_picture, new_picture);
 }
 
 namespace {
