@@ -59,7 +59,8 @@ std::vector<FuzzInput> fuzz_seeds() {
     std::vector<FuzzInput> seeds;
     std::vector<u8> walk;
     for (i32 k = 0; k < 60; k++) walk.push_back(static_cast<u8>(k % 10));
-    seeds.push_back(seed(99, {{8, 12}, {7, 5}, {13, 1}, {2, 1}, {6, 1}, {4, 1}, {5, 1}, {9, 1}, {10, 1}, {11, 1}}, walk));
+    seeds.push_back(
+        seed(99, {{8, 12}, {7, 5}, {13, 1}, {2, 1}, {6, 1}, {4, 1}, {5, 1}, {9, 1}, {10, 1}, {11, 1}}, walk));
     seeds.push_back(seed(12, {{3, 1}, {6, 1}, {11, 1}, {12, 1}, {21, 1500}, {22, 300}}, {4, 4, 2, 8}));
     seeds.push_back(seed(200, {}, {4, 2}));
     seeds.push_back(seed(15, {{15, 1}, {0, 1}, {24, 1}, {27, 1}}, {3, 3, 3}));
