@@ -408,6 +408,8 @@ i32 room_pass_until_shown(i32 music, i32 later) {
         g::button_held_ticks.set(g::button_held_ticks.get() + 1);
     } else if (!buttons()) {
         g::button_held_ticks.set(0);
+        // The inventory closed by a press opens again only after the buttons were up.
+        g::inventory_allowed.set(1);
     }
     if (buttons() == action_attack) {
         player_attack_start();

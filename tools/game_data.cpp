@@ -708,7 +708,7 @@ void put_bank(std::vector<uint8_t>& data, uint32_t bank, int first_picture) {
     for (int j = 0; j < bank_frames; j++) {
         int i = first_picture + j;
         std::vector<uint8_t> picture =
-            box_picture(interface_picture_drawn(i) ? interface_box_pixels : 0, interface_picture_colour(i));
+            box_picture(interface_picture_pixels(i), interface_picture_colour(i));
         put_be32(data, bank + 12 + 4 * static_cast<uint32_t>(j), at - bank - bank_pictures_from);
         std::copy(picture.begin(), picture.end(), data.begin() + at);
         at += static_cast<uint32_t>(picture.size());
@@ -716,8 +716,6 @@ void put_bank(std::vector<uint8_t>& data, uint32_t bank, int first_picture) {
 }
 
 } // namespace
-
-bool interface_picture_drawn(int i) { return i >= 22; }
 
 std::vector<uint8_t> interface_data_with_pictures(uint32_t size, uint32_t seed) {
     std::vector<uint8_t> data = interface_data(size, seed);

@@ -286,12 +286,13 @@ GameData sample_game(const std::string& build);
 // ---- Rooms --------------------------------------------------------------------------------
 
 // The interface data's 48 pictures, numbered as load_interface_graphics takes them (0..23 the
-// bank at +8146, 24..47 the bank at +0): picture i is a 16 x 16 box of colour
-// interface_picture_colour(i) at its top left, where the room view draws pickups (24 + kind)
-// and hearts (22 full, 23 half); the other pictures of the first bank are empty.
+// bank at +8146, 24..47 the bank at +0): picture i is a box of colour
+// interface_picture_colour(i) at its top left, 16 x 16 where the room view draws pickups
+// (24 + kind) and hearts (22 full, 23 half) and the inventory its items (24 + item), 8 x 8
+// for the inventory's frame pieces (0..13) and status pictures (14..18) and for 19..21 (so
+// that the bank at +8146 ends before the font).
 constexpr int interface_picture_colour(int i) { return 64 + i; }
-constexpr int interface_box_pixels = 16;
-bool interface_picture_drawn(int i);
+constexpr int interface_picture_pixels(int i) { return i < 22 ? 8 : 16; }
 // Interface data of size bytes (at least 14336): the test font and the 48 pictures.
 std::vector<uint8_t> interface_data_with_pictures(uint32_t size, uint32_t seed);
 

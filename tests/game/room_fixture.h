@@ -83,9 +83,7 @@ class RoomViewTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        std::vector<u8> data = fixture::interface_data_with_pictures(25600, 2);
-        std::memcpy(res_ptr(res_interface), data.data(), data.size());
-        load_interface_graphics(res_ptr(res_interface));
+        use_interface_pictures();
     }
 
     // A room of across x down screens as room_size_setup sets it up, its background in place

@@ -80,6 +80,13 @@ protected:
         load_interface_graphics(res_ptr(res_interface));
     }
 
+    // The interface data with the game-data builder's 48 pictures beside the test font.
+    static void use_interface_pictures() {
+        std::vector<u8> data = fixture::interface_data_with_pictures(25600, 2);
+        std::memcpy(res_ptr(res_interface), data.data(), data.size());
+        load_interface_graphics(res_ptr(res_interface));
+    }
+
     static i32 video() { return res(res_video_path); }
     static u8* palette_words() { return from_game_addr<u8>(g::palette_words.get()); }
 
