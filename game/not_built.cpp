@@ -3,7 +3,6 @@
 #include "game/actor_behaviour.h"
 #include "game/actor_setup.h"
 #include "game/combat.h"
-#include "game/continue.h"
 #include "game/effect.h"
 #include "game/inv.h"
 #include "game/load.h"
@@ -42,7 +41,6 @@ enum StandIn {
     pickup_timers_tick_,
     pickup_collect_touching_,
     inv_screen_run_,
-    continue_screen_run_,
     stand_in_count
 };
 
@@ -54,7 +52,7 @@ const char* const names[stand_in_count] = {
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
     "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
     "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
-    "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
+    "pickup_collect_touching", "inv_screen_run",
 };
 
 // Calls counted on both threads (the dispatch runs in the signal routine).
@@ -81,8 +79,7 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: no actors, the effects and pickups stay, no dialogue, every exit open, and
-// no continue.
+// The room loop's: no actors, the effects and pickups stay, no dialogue and every exit open.
 void actor_mark_removed(i32 i) { count(actor_mark_removed_); }
 void actor_clear_arrays() { count(actor_clear_arrays_); }
 void actor_build_from_room() { count(actor_build_from_room_); }
@@ -108,7 +105,3 @@ void pickup_init_room(i32 room) { count(pickup_init_room_); }
 void pickup_timers_tick() { count(pickup_timers_tick_); }
 void pickup_collect_touching() { count(pickup_collect_touching_); }
 void inv_screen_run(u8* picture, i32 line_table) { count(inv_screen_run_); }
-i32 continue_screen_run() {
-    count(continue_screen_run_);
-    return 22;
-}

@@ -20,6 +20,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// The continue screens asked for, each answered with game over.
+i32 continue_screens = 0;
+extern "C" i32 __wrap__Z19continue_screen_runv() {
+    continue_screens++;
+    return 22;
+}
+
 namespace {
 
 using fixture::GameData;
@@ -304,7 +311,7 @@ TEST_P(RoomDeath, WalksItsFramesThenEndsTheRoom) {
         drawn += static_cast<i32>(runs.size());
     }
     EXPECT_EQ(drawn, c.frames_drawn);
-    EXPECT_EQ(not_built_calls("continue_screen_run"), c.continues);
+    EXPECT_EQ(continue_screens, c.continues);
     EXPECT_EQ(g::death_count.get(), c.deaths_before + 1);
     EXPECT_EQ(g::hero_dead.get(), 0);
 }
