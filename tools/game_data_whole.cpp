@@ -72,7 +72,10 @@ GameData whole_game(const std::string& build) {
     set_room_screens(game, whole_room_a, 1, 1);
     set_room_screens(game, whole_room_b, 1, 1);
     game.music_tracks = {{whole_room_a, 40}, {whole_room_b, 40}};
-    set_global_values(game, "map_entries", {whole_room_a, whole_entry_a_x, whole_ground - 1, 0, 0});
+    // Every location leads to room A.
+    std::vector<int64_t> entries;
+    for (int k = 0; k < 15; k++) entries.insert(entries.end(), {whole_room_a, whole_entry_a_x, whole_ground - 1, 0, 0});
+    set_global_values(game, "map_entries", entries);
     std::vector<int64_t> bases(76, 0);
     bases[whole_room_b] = 6;
     set_global_values(game, "room_exit_base", bases);

@@ -1,11 +1,12 @@
 // The whole synthetic game of a build, for the play from the title through rooms and back to
 // the map, and for trying by hand (make_disc --whole): the sample game with the hero (a box
 // of one colour in every frame) and his short frame lists, the life meter, rooms A and B of
-// one screen each on their ground, room A's exit trigger leading to B and B's back to A, both
-// rooms' music, and every text, table and default of the game's data that the play reads:
-// the save file's name and texts, the menu's texts and entry counts, the new game's item
-// counts, the box texts and the disc error notice's. Each is set through the places table,
-// so the module holds the ones with a place and the port area the others.
+// one screen each on their ground (every map location leads to A), room A's exit trigger
+// leading to B and B's back to A, both rooms' music, and every text, table and default of the
+// game's data that the play reads: the save file's name and texts, the menu's texts and entry
+// counts, the new game's item counts, the box texts and the disc error notice's. Each is set
+// through the places table, so the module holds the ones with a place and the port area the
+// others.
 #pragma once
 
 #include "tools/game_data.h"

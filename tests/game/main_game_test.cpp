@@ -176,18 +176,22 @@ TEST(MainGame, RunsTheSameTwice) {
     EXPECT_EQ(read_file("state0").size(), 34u);
 }
 
-// The shipped program on make_disc's game disc: the game's file names come with its data at
-// no known place, so it takes the empty name for each, under which that disc holds the
-// game's files. It goes round map and room until its window is closed.
+// The shipped program on make_disc's game discs, the sample's and the whole game's: the game's
+// file names come with its data at no known place, so it takes the empty name for each, under
+// which those discs hold the game's files. It goes round map and room until its window is
+// closed.
 TEST(MainGame, TheProgramRunsOnAGameDiscUntilItsWindowIsClosed) {
-    ASSERT_EQ(run_program(program_dir() + "/make_disc", {"game.bin", "nl", "--game"}).exit_code, 0);
-    auto start = std::chrono::steady_clock::now();
-    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("not built yet: actor_timers_all\n"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    for (const char* disc : {"--game", "--whole"}) {
+        SCOPED_TRACE(disc);
+        ASSERT_EQ(run_program(program_dir() + "/make_disc", {"game.bin", "nl", disc}).exit_code, 0);
+        auto start = std::chrono::steady_clock::now();
+        ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("not built yet: actor_timers_all\n"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    }
 }
 
 // Without its data file (a disc with the module alone) it opens none of its files, shows the
