@@ -6,10 +6,12 @@ namespace fixture {
 
 namespace {
 
-// A room of one screen: its ground, and an exit trigger at x under exit 79 (exit 1).
+// A room of one screen: its ground, and an exit trigger at x under exit 79 (exit 1); room A's
+// ground is lethal at whole_lethal_a_x.
 std::vector<std::string> ground_rows(int32_t exit_x) {
     std::vector<std::string> rows(60, std::string(96, '.'));
     rows[whole_ground] = std::string(96, '#');
+    if (exit_x == whole_exit_a_x) rows[whole_ground][static_cast<size_t>(whole_lethal_a_x)] = 'X';
     rows[whole_ground][static_cast<size_t>(exit_x)] = 'E';
     rows[whole_ground - 1][static_cast<size_t>(exit_x)] = 'O';
     return rows;

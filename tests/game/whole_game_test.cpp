@@ -95,8 +95,8 @@ struct Played {
     double seconds = 0;
 };
 
-// Fields until the condition holds, each field's frame and sound kept and the checkpoints
-// looked at; false when the limit came first.
+// Fields until the condition holds, each field's frame (composing on) and sound kept and the
+// checkpoints looked at; false when the limit came first.
 class Player {
 public:
     explicit Player(Played& played) : played_(played) {}
@@ -184,6 +184,28 @@ bool room_a_to_the_award(Player& p, i32 event) {
     return p.run_until(1500, [] { return !g::room_mode.get() && on_the_map(); });
 }
 
+// The title: its picture up, then the click that ends the sequence; a new game from the menu,
+// the opening story, the map, and left onto location 0 (the map starts at (128, 60)), chosen.
+bool to_room_a(Player& p) {
+    if (!p.run_until(1000, [] { return g::play_trigger.get() != 0; })) return false;
+    p.fields(20);
+    p.check("title", true);
+    p.click();
+    if (!p.run_until(2000, menu_up)) return false;
+    p.fields(5);
+    p.check("menu", true, "page " + std::to_string(g::menu_page.get()));
+    p.click();
+    if (!p.run_until(3000, [] { return g::game_running.get() && on_the_map(); })) return false;
+    p.fields(5);
+    p.check("map", true, "opening story plays " + std::to_string(movie_plays(opening_story)));
+    p.keys({SDL_SCANCODE_LEFT});
+    p.fields(33);
+    p.keys({});
+    if (!p.run_until(20, [] { return g::map_hotspot_current.get() == 0; })) return false;
+    p.click();
+    return true;
+}
+
 Played play() {
     auto started = std::chrono::steady_clock::now();
     Played played;
@@ -195,24 +217,7 @@ Played play() {
 
     p.watch("room_a", first_frame_of(whole_room_a));
     p.watch("room_b", first_frame_of(whole_room_b));
-    // The title: its picture up, then the click that ends the sequence.
-    PLAY_STEP("the title", p.run_until(1000, [] { return g::play_trigger.get() != 0; }));
-    p.fields(20);
-    p.check("title", true);
-    p.click();
-    PLAY_STEP("the menu", p.run_until(2000, menu_up));
-    p.fields(5);
-    p.check("menu", true, "page " + std::to_string(g::menu_page.get()));
-    p.click();
-    PLAY_STEP("the story and the map", p.run_until(3000, [] { return g::game_running.get() && on_the_map(); }));
-    p.fields(5);
-    p.check("map", true, "opening story plays " + std::to_string(movie_plays(opening_story)));
-    // Left onto location 0 (the map starts at (128, 60)).
-    p.keys({SDL_SCANCODE_LEFT});
-    p.fields(33);
-    p.keys({});
-    PLAY_STEP("location 0 lit", p.run_until(20, [] { return g::map_hotspot_current.get() == 0; }));
-    p.click();
+    PLAY_STEP("the title, the menu, the map and room A", to_room_a(p));
     PLAY_STEP("room A, room B and the award", room_a_to_the_award(p, whole_award_event));
     p.fields(20);
     p.check("award", true, "location 1 " + std::to_string(g::map_location_revealed.get(1)));
@@ -275,6 +280,59 @@ TEST(WholeGame, PlaysFromTheTitleThroughTheRoomsSavingAndLoading) {
     EXPECT_EQ(played.after_quick_load, played.after_quick_save) << "the frames after the quick load";
     checkpoints_expect_kept(played.checkpoints, kept_folder);
 }
+
+// The plays of room A's records, which each load of the room starts.
+i32 room_a_loads() {
+    i32 n = 0;
+    for (const PlayStart& play : game_runner_plays())
+        n += play.sector == static_cast<i32>(room_sector("nl", whole_room_a)) && play.file == "tivor0.rtr";
+    return n;
+}
+
+struct DeathCase {
+    const char* name;
+    bool press;
+};
+void PrintTo(const DeathCase& c, std::ostream* out) { *out << c.name; }
+
+class WholeGameDeath : public testing::TestWithParam<DeathCase> {};
+
+// The hero walks left from room A's entry onto its lethal cell: the continue screen. A press
+// gets him up and the room goes on without a load (23); without one, game over (22) and the
+// map again.
+TEST_P(WholeGameDeath, TheContinueScreenDecidesTheRoomsEnd) {
+    Played played;
+    Player p(played);
+    GameRunnerOptions options;
+    options.game = whole_game("nl");
+    game_runner_set_compose(true);
+    start_playing(options);
+    ASSERT_TRUE(to_room_a(p));
+    ASSERT_TRUE(p.run_until(1500, first_frame_of(whole_room_a)));
+    const i32 loads = room_a_loads();
+    p.keys({SDL_SCANCODE_LEFT});
+    ASSERT_TRUE(p.run_until(600, [] { return g::continue_countdown.get() == 88; }));
+    p.keys({});
+    p.fields(8);
+    if (GetParam().press) {
+        p.keys({SDL_SCANCODE_RETURN});
+        p.fields(8);
+        p.keys({});
+        ASSERT_TRUE(p.run_until(600, first_frame_of(whole_room_a)));
+        EXPECT_EQ(hero_at().map_x, whole_entry_a_x) << "entered again with the same cells";
+        EXPECT_EQ(room_a_loads(), loads) << "not loaded again";
+        EXPECT_EQ(g::death_count.get(), 1);
+        EXPECT_GT(g::continue_countdown.get(), 80);
+    } else {
+        ASSERT_TRUE(p.run_until(900, [] { return !g::room_mode.get() && on_the_map(); }));
+        EXPECT_EQ(g::continue_countdown.get(), 0);
+        EXPECT_EQ(room_a_loads(), loads);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, WholeGameDeath,
+                         testing::Values(DeathCase{"a_press_goes_on", true}, DeathCase{"none_is_game_over", false}),
+                         [](const testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.name); });
 
 // Each run in a process of its own writes its frames' checksums, a field a line.
 TEST(WholeGame, TwoRunsGiveTheSameFrameAtEveryField) {
