@@ -27,6 +27,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,6 +75,11 @@ std::function<bool()> first_frame_of(i32 room) {
     };
 }
 
+ino_t inode_of(const char* path) {
+    struct stat st = {};
+    return stat(path, &st) == 0 ? st.st_ino : 0;
+}
+
 // The game's save files and any copy of one left behind.
 std::vector<std::string> save_files() {
     std::vector<std::string> names;
@@ -90,6 +96,7 @@ struct Played {
     std::vector<u64> frames; // by field
     Progress saved, before_load, loaded;
     std::string slot_after_save, slot_after_load;
+    ino_t slot_inode_after_save = 0, slot_inode_after_load = 0; // a rewrite renames a new copy in
     std::vector<std::string> files_after_load;
     std::vector<u64> after_quick_save, after_quick_load;
     double seconds = 0;
@@ -226,6 +233,7 @@ Played play() {
     PLAY_STEP("saved", page_shown(p, menu_page_main) && g::menu_saved.get());
     played.saved = progress();
     played.slot_after_save = read_file("saves/tivor1.nvri");
+    played.slot_inode_after_save = inode_of("saves/tivor1.nvri");
     p.fields(5);
     p.check("saved", true, "slot 1 of " + std::to_string(played.slot_after_save.size()) + " bytes");
     p.click();
@@ -241,6 +249,7 @@ Played play() {
     PLAY_STEP("the map after the load", p.run_until(600, on_the_map));
     played.loaded = progress();
     played.slot_after_load = read_file("saves/tivor1.nvri");
+    played.slot_inode_after_load = inode_of("saves/tivor1.nvri");
     played.files_after_load = save_files();
     p.fields(5);
     p.check("loaded", true, "location 14 " + std::to_string(g::map_location_revealed.get(14)));
@@ -275,7 +284,9 @@ TEST(WholeGame, PlaysFromTheTitleThroughTheRoomsSavingAndLoading) {
     EXPECT_EQ(played.saved.revealed[1], 1);
     EXPECT_EQ(played.saved.flags[147 / 8] & 1 << 147 % 8, 1 << 147 % 8);
     EXPECT_EQ(played.files_after_load, std::vector<std::string>{"tivor1.nvri"});
-    EXPECT_EQ(played.slot_after_load, played.slot_after_save) << "the load rewrote the file";
+    EXPECT_EQ(played.slot_after_load, played.slot_after_save);
+    EXPECT_NE(played.slot_inode_after_save, 0u);
+    EXPECT_EQ(played.slot_inode_after_load, played.slot_inode_after_save) << "the load rewrote the file";
 
     EXPECT_EQ(played.after_quick_load, played.after_quick_save) << "the frames after the quick load";
     checkpoints_expect_kept(played.checkpoints, kept_folder);
