@@ -5,16 +5,12 @@
 // change, the area it leaves clear, and the hero's area erased in the picture drawn next.
 #include "game/continue.h"
 #include "game/load.h"
-#include "game/main_loop.h"
 #include "game/main_memory.h"
 #include "game/player.h"
 #include "game/player_actions.h"
 #include "game/room_view.h"
-#include "game/screen.h"
-#include "game/snd.h"
 #include "runtime/system/game_thread.h"
 #include "runtime/system/os_services.h"
-#include "runtime/system/signals.h"
 #include "runtime/video/draw.h"
 #include "tests/game/game_runner.h"
 #include "tests/test_support.h"
@@ -43,11 +39,7 @@ std::atomic<i32> start_ticks{0};
 
 // The hero placed as a room's entry leaves him, the room's tick alarm, then the screen.
 void run_the_screen() {
-    os_set_intercept(main_signal_intercept);
-    screen_open_and_create();
-    screen_setup_chains();
-    snd_maps_create();
-    load_open_files();
+    game_runner_start_up();
     load_base_data();
     load_interface_graphics(res_ptr(res_interface));
     player_place_at_entry(40, 30);

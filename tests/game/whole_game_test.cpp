@@ -213,14 +213,19 @@ bool to_room_a(Player& p) {
     return true;
 }
 
-Played play() {
-    auto started = std::chrono::steady_clock::now();
-    Played played;
-    Player p(played);
+// The Dutch build's whole game started, its frames composed.
+void start_whole_game() {
     GameRunnerOptions options;
     options.game = whole_game("nl");
     game_runner_set_compose(true);
     start_playing(options);
+}
+
+Played play() {
+    auto started = std::chrono::steady_clock::now();
+    Played played;
+    Player p(played);
+    start_whole_game();
 
     p.watch("room_a", first_frame_of(whole_room_a));
     p.watch("room_b", first_frame_of(whole_room_b));
@@ -314,10 +319,7 @@ class WholeGameDeath : public testing::TestWithParam<DeathCase> {};
 TEST_P(WholeGameDeath, TheContinueScreenDecidesTheRoomsEnd) {
     Played played;
     Player p(played);
-    GameRunnerOptions options;
-    options.game = whole_game("nl");
-    game_runner_set_compose(true);
-    start_playing(options);
+    start_whole_game();
     ASSERT_TRUE(to_room_a(p));
     ASSERT_TRUE(p.run_until(1500, first_frame_of(whole_room_a)));
     const i32 loads = room_a_loads();
