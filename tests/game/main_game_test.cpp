@@ -73,19 +73,20 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
     std::string log = read_file("tivor_port.log");
     size_t places = log.find("places: 6 given, ");
     EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"actor_timers_all", "story_exit_try"}) {
+    for (const char* name : {"actor_timers_all", "inv_screen_run"}) {
         size_t line = log.find(std::string("not built yet: ") + name + "\n");
         EXPECT_NE(line, std::string::npos) << name;
         EXPECT_GT(line, places) << name;
     }
     // The display, its pointer set-up and the boxes stand, and the map, the title, the menu,
-    // the demo, the hero, the rooms, the movies and the continue screen.
+    // the demo, the hero, the rooms, the movies, the story and the continue screen.
     for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
                              "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
                              "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
                              "demo_next_input", "demo_idle_next_input", "demo_narration_next", "player_tick",
                              "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items",
-                             "movie_play", "movie_story_play", "movie_bumper_run", "continue_screen_run"})
+                             "movie_play", "movie_story_play", "movie_bumper_run", "story_clear_room_flags",
+                             "story_event_alt", "story_exit_try", "story_event_for_actor", "continue_screen_run"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 
