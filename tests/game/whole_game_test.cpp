@@ -7,13 +7,13 @@
 // the same frame at every field; a quick save on the map and its quick load repeat the frames
 // that followed it.
 //
-// The award stands in for the story's until pickups and story land: where the hero reaches
-// the award's place in room B, the test gives event 18 (then 19) as the story's table does:
-// the location revealed and the map centred on it, the event's flag, the stay ended.
+// The pickup that gives the award stands in until pickups land: where the hero reaches the
+// award's place in room B, the test gives the story event 18 (then 19): the location
+// revealed and the map centred on it, the event's flag, the stay ended.
 #include "game/main_memory.h"
-#include "game/map.h"
 #include "game/places.h"
 #include "game/player.h"
+#include "game/story.h"
 #include "game/title_menu.h"
 #include "tests/game/checkpoints.h"
 #include "tests/game/game_runner.h"
@@ -52,14 +52,8 @@ Progress progress() {
     return p;
 }
 
-// Event 18..29 of the story's table: its location revealed, the map centred on it, its flag,
-// and the stay in the room ended.
-void award(i32 event) {
-    map_location_reveal(event, 1);
-    i32 flag = event + 129;
-    g::progress_flags.set(flag / 8, static_cast<u8>(g::progress_flags.get(flag / 8) | 1 << flag % 8));
-    g::room_leave_flag.set(1);
-}
+// The story's event of a collected pickup, given between fields (the game stopped).
+void award(i32 event) { EXPECT_EQ(story_event_award(event), 0) << "it ends the stay"; }
 
 bool in_room(i32 room) {
     return g::room_mode.get() && res(res_current_room) == room && g::room_alarm_id.get() > 0;
