@@ -6,7 +6,6 @@
 #include "game/main_loop.h"
 #include "game/main_memory.h"
 #include "game/movie.h"
-#include "game/not_built.h"
 #include "game/pad.h"
 #include "game/player.h"
 #include "game/save.h"
@@ -21,7 +20,6 @@
 #include "runtime/video/video_tables.h"
 
 void main_game() {
-    not_built_log();
     os_set_intercept(main_signal_intercept);
     char* audio = device_name_by_type(2, 0);
     res_set(res_audio_path, path_open(audio, 2));

@@ -3,8 +3,8 @@
 // attacks, item uses, weapon shots and pushes through the hero's steps in the room loop's
 // order. Every tick must end (the fuzzer's time limit), nothing may leave its memory (the
 // sanitizers), and the hero's picture is one of his 24 frames once one was shown. The room view's scrolling,
-// which keeps him on the screen, is not built yet: the target leaves it out, so he may walk
-// or fall out of the map, where every cell reads as free.
+// which keeps him on the screen, is left out, so he may walk or fall out of the map, where
+// every cell reads as free.
 //
 // The input: 16 bytes of jump heights (big-endian i32), the start cell's x and y, the item
 // equipped (any byte), a byte of flags (bit 0: frame lists from the input), the count of

@@ -5,7 +5,6 @@
 #include "game/load.h"
 #include "game/main_loop.h"
 #include "game/main_memory.h"
-#include "game/not_built.h"
 #include "game/places.h"
 #include "game/snd.h"
 #include "runtime/disc/paths.h"

@@ -1,8 +1,6 @@
-// The game's main routine with the stand-ins of the components not built yet: its loads in
-// order, round after round of map and room chosen by a player (who leaves each room for the
-// map once it ticks), its log, and the same run twice over.
+// The game's main routine: its loads in order, round after round of map and room chosen by a
+// player (who leaves each room for the map once it ticks), its log, and the same run twice over.
 #include "game/effect.h"
-#include "game/not_built.h"
 #include "game/main_memory.h"
 #include "game/places.h"
 #include "runtime/input/settings.h"
@@ -68,32 +66,12 @@ TEST(MainGame, GoesRoundMapAndRoomInTheOrderOfItsLoads) {
     EXPECT_EQ(g::load_failures.get(), 0);
 }
 
-TEST(MainGame, LogsItsPlacesAndTheStandIns) {
+TEST(MainGame, LogsItsPlacesAndNoStandIn) {
     game_runner_start();
     game_runner_run(10);
     std::string log = read_file("tivor_port.log");
-    size_t places = log.find("places: 6 given, ");
-    EXPECT_NE(places, std::string::npos) << log;
-    for (const char* name : {"continue_screen_run"}) {
-        size_t line = log.find(std::string("not built yet: ") + name + "\n");
-        EXPECT_NE(line, std::string::npos) << name;
-        EXPECT_GT(line, places) << name;
-    }
-    // The display, its pointer set-up and the boxes stand, and the map, the title, the menu,
-    // the demo, the hero, the rooms, the movies, the effects, the combat, the story, the pickups
-    // and the behaviours.
-    for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
-                             "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
-                             "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
-                             "demo_next_input", "demo_idle_next_input", "demo_narration_next", "player_tick",
-                             "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items",
-                             "movie_play", "movie_story_play", "movie_bumper_run", "actor_timers_all",
-                             "actor_behaviour_all", "actor_try_attack", "actor_remove_dead", "story_clear_room_flags",
-                             "story_event_alt", "story_exit_try", "story_event_for_actor", "pickup_init_room",
-                             "pickup_timers_tick", "pickup_collect_touching", "effect_kinds_init",
-                             "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-                             "combat_projectiles_update", "combat_weapon_hits"})
-        EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
+    EXPECT_NE(log.find("places: 6 given, "), std::string::npos) << log;
+    EXPECT_EQ(log.find("not built yet"), std::string::npos) << log;
 }
 
 // Start-up sets both planes up: the frame composed at its end shows picture A0 in the base
@@ -183,18 +161,22 @@ TEST(MainGame, RunsTheSameTwice) {
     EXPECT_EQ(read_file("state0").size(), 34u);
 }
 
-// The shipped program on make_disc's game disc: the game's file names come with its data at
-// no known place, so it takes the empty name for each, under which that disc holds the
-// game's files. It goes round map and room until its window is closed.
+// The shipped program on make_disc's game discs, the sample's and the whole game's: the game's
+// file names come with its data at no known place, so it takes the empty name for each, under
+// which those discs hold the game's files. It goes round map and room until its window is
+// closed.
 TEST(MainGame, TheProgramRunsOnAGameDiscUntilItsWindowIsClosed) {
-    ASSERT_EQ(run_program(program_dir() + "/make_disc", {"game.bin", "nl", "--game"}).exit_code, 0);
-    auto start = std::chrono::steady_clock::now();
-    ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("not built yet: continue_screen_run\n"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    for (const char* disc : {"--game", "--whole"}) {
+        SCOPED_TRACE(disc);
+        ASSERT_EQ(run_program(program_dir() + "/make_disc", {"game.bin", "nl", disc}).exit_code, 0);
+        auto start = std::chrono::steady_clock::now();
+        ProgramRun run = run_program(program_dir() + "/tivor_nl", {"game.bin"}, {}, "timing:");
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_NE(run.log.find("places: 6 given, "), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("not built yet"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("open: no"), std::string::npos) << run.log;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    }
 }
 
 // Without its data file (a disc with the module alone) it opens none of its files, shows the

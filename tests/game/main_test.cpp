@@ -5,7 +5,6 @@
 #include "game/main.h"
 #include "game/main_loop.h"
 #include "game/main_memory.h"
-#include "game/not_built.h"
 #include "game/places.h"
 #include "game/screen.h"
 #include "runtime/audio/audio_device.h"

@@ -2,7 +2,6 @@
 // pages and entries, and the states of the title, the menu and the map that a test waits for.
 #pragma once
 
-#include "game/not_built.h"
 #include "game/places.h"
 #include "tests/game/game_runner.h"
 

@@ -15,18 +15,12 @@
 // Checkpoints that need the room loop and the hero are left out while those stand in.
 #include "game/demo.h"
 #include "game/main_memory.h"
-#include "game/not_built.h"
 #include "game/title_menu.h"
-#include "runtime/additions/quicksave.h"
-#include "runtime/video/frame.h"
-#include "runtime/video/present.h"
-#include "runtime/video/video_compose.h"
+#include "tests/game/checkpoints.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/player_fixture.h"
-#include "tests/memory_audio_sink.h"
 #include "tests/test_support.h"
 
-#include <cinttypes>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -60,44 +54,9 @@ Recording recording() {
     return r;
 }
 
-struct Checkpoint {
-    std::string name;
-    i64 field;
-    u64 frame, sound;
-    std::string detail; // what the checkpoint found
-};
-
 struct Replayed {
     std::vector<u64> frames, sounds; // by field
-    std::vector<Checkpoint> checkpoints;
-    std::vector<std::string> missing; // checkpoints that cannot be reached yet
-};
-
-std::string hex(u64 v) {
-    char text[17];
-    snprintf(text, sizeof text, "%016" PRIx64, v);
-    return text;
-}
-
-void write_frame(const std::string& path) {
-    std::vector<u32> frame(frame_width * frame_height);
-    video_compose_frame(frame.data());
-    present_write_png(path.c_str(), frame.data(), frame_width, frame_height, frame_width * 4);
-}
-
-// Everything both streams were given so far, summed.
-struct SoundSum {
-    QuicksaveChecksum sum = quicksave_checksum_start;
-    std::vector<size_t> taken;
-    u64 add_new() {
-        taken.resize(memory_sink::streams.size(), 0);
-        for (size_t i = 0; i < memory_sink::streams.size(); i++) {
-            const std::vector<uint8_t>& bytes = memory_sink::streams[i]->bytes;
-            quicksave_checksum_add(&sum, bytes.data() + taken[i], bytes.size() - taken[i]);
-            taken[i] = bytes.size();
-        }
-        return quicksave_checksum_end(sum);
-    }
+    CheckpointLog checkpoints;
 };
 
 std::vector<u16> inventory() {
@@ -140,57 +99,32 @@ Replayed replay(i64 dump_field = -1, const std::string& dump_png = "") {
     game_runner_start(options);
 
     Replayed run;
+    run.checkpoints.frames = dump_field < 0;
     SoundSum sound;
-    const bool rooms_built = not_built_calls("room_run") < 0;
     const std::vector<u16> before = inventory();
     bool demo_seen = false;
-    auto reached = [&](const std::string& name) {
-        for (const Checkpoint& c : run.checkpoints)
-            if (c.name == name) return true;
-        return false;
-    };
-    // A checkpoint's frame goes into the working folder as NAME.png.
     auto check = [&](const std::string& name, bool now, const std::string& detail) {
-        if (!now || reached(name)) return;
-        run.checkpoints.push_back({name, game_runner_fields(), run.frames.back(), run.sounds.back(), detail});
-        if (dump_field < 0) write_frame(name + ".png");
+        run.checkpoints.check(name, now, detail, run.frames.back(), run.sounds.back());
     };
-    while (game_runner_fields() < field_limit && !reached("menu")) {
+    while (game_runner_fields() < field_limit && !run.checkpoints.reached("menu")) {
         if (game_runner_run(1).end == RunEnd::stuck) break;
         run.frames.push_back(game_runner_frame_checksums().back());
         run.sounds.push_back(sound.add_new());
-        if (game_runner_fields() == dump_field) write_frame(dump_png);
+        if (game_runner_fields() == dump_field) checkpoint_write_frame(dump_png);
         demo_seen |= g::attract_mode.get() != 0;
         i32 x = g::map_scroll_x.get() + g::map_cursor_x.get(), y = g::map_scroll_y.get() + g::map_cursor_y.get();
         check("walk", g::attract_mode.get() && g::demo_script_pos.get() >= 1,
               "map point " + std::to_string(x) + " " + std::to_string(y));
         check("room", play_field(203, "tivor0.rtr") >= 0, "room " + std::to_string(res(res_current_room)));
-        if (rooms_built) {
-            i32 cell_x = g::hero_position.bytes() ? load_i32(g::hero_position.bytes() + 8) : 0;
-            i32 cell_y = g::hero_position.bytes() ? load_i32(g::hero_position.bytes() + 12) : 0;
-            check("hero", g::attract_mode.get() && g::demo_script_pos.get() > long_hold,
-                  "cell " + std::to_string(cell_x) + " " + std::to_string(cell_y));
-        }
+        i32 cell_x = g::hero_position.bytes() ? load_i32(g::hero_position.bytes() + 8) : 0;
+        i32 cell_y = g::hero_position.bytes() ? load_i32(g::hero_position.bytes() + 12) : 0;
+        check("hero", g::attract_mode.get() && g::demo_script_pos.get() > long_hold,
+              "cell " + std::to_string(cell_x) + " " + std::to_string(cell_y));
         check("inventory", demo_seen && !g::attract_mode.get(),
               inventory() == before ? "restored" : "not restored");
         check("menu", demo_seen && menu_up(), "selection " + std::to_string(g::menu_selection.get()));
     }
-    if (!rooms_built) run.missing.push_back("hero");
     return run;
-}
-
-std::string checkpoints_text(const Replayed& run) {
-    std::string text;
-    for (const Checkpoint& c : run.checkpoints)
-        text +=
-            c.name + " " + std::to_string(c.field) + " " + hex(c.frame) + " " + hex(c.sound) + " " + c.detail + "\n";
-    return text;
-}
-
-const Checkpoint* find(const Replayed& run, const std::string& name) {
-    for (const Checkpoint& c : run.checkpoints)
-        if (c.name == name) return &c;
-    return nullptr;
 }
 
 // The checkpoints every run must reach, whatever the kept hashes say.
@@ -200,50 +134,22 @@ void expect_checkpoints(const Replayed& run) {
                                                           {"inventory", "restored"},
                                                           {"menu", "selection 5"}};
     for (auto [name, detail] : wanted) {
-        const Checkpoint* c = find(run, name);
+        const Checkpoint* c = run.checkpoints.find(name);
         ASSERT_NE(c, nullptr) << "checkpoint " << name << " not reached in " << run.frames.size() << " fields";
         EXPECT_EQ(c->detail, detail) << name;
     }
-    EXPECT_LT(find(run, "walk")->field, find(run, "room")->field);
-    EXPECT_LT(find(run, "room")->field, find(run, "inventory")->field);
-    if (const Checkpoint* hero = find(run, "hero")) EXPECT_LT(hero->field, find(run, "inventory")->field);
-    for (const std::string& name : run.missing)
-        printf("replay: checkpoint %s left out (not built yet)\n", name.c_str());
+    const CheckpointLog& c = run.checkpoints;
+    EXPECT_LT(c.find("walk")->field, c.find("room")->field);
+    EXPECT_LT(c.find("room")->field, c.find("inventory")->field);
+    ASSERT_NE(c.find("hero"), nullptr);
+    EXPECT_LT(c.find("hero")->field, c.find("inventory")->field);
 }
 
 TEST(Replay, MatchesItsCheckpoints) {
     Replayed run = replay();
     expect_checkpoints(run);
     printf("replay: %zu fields\n", run.frames.size());
-    if (getenv("TIVOR_REPLAY_RENEW")) {
-        write_file(kept_folder + "checkpoints.txt", checkpoints_text(run));
-        for (const Checkpoint& c : run.checkpoints)
-            write_file(kept_folder + c.name + ".png", read_file(c.name + ".png"));
-        printf("replay: checkpoints renewed in %s\n", kept_folder.c_str());
-        return;
-    }
-    std::istringstream kept(read_file(kept_folder + "checkpoints.txt"));
-    std::string line;
-    i32 lines = 0;
-    while (std::getline(kept, line)) {
-        lines++;
-        std::istringstream fields(line);
-        std::string name, frame, sound;
-        i64 field = 0;
-        fields >> name >> field >> frame >> sound;
-        const Checkpoint* c = find(run, name);
-        if (!c) {
-            ADD_FAILURE() << "checkpoint " << name << " not reached";
-            continue;
-        }
-        if (c->field == field && hex(c->frame) == frame && hex(c->sound) == sound) continue;
-        write_file(name + ".kept.png", read_file(kept_folder + name + ".png"));
-        ADD_FAILURE() << "checkpoint " << name << " differs from the kept one: field " << c->field << " (kept "
-                      << field << "), frame " << hex(c->frame) << " (kept " << frame << "), sound " << hex(c->sound)
-                      << " (kept " << sound << "); its frame and the kept one are " << name << ".png and " << name
-                      << ".kept.png in the test's folder";
-    }
-    EXPECT_EQ(lines, static_cast<i32>(run.checkpoints.size())) << "the kept checkpoints";
+    checkpoints_expect_kept(run.checkpoints, kept_folder);
 }
 
 // Each run in a process of its own writes its hashes, field by field.
@@ -252,7 +158,7 @@ void replay_in_child(const std::string& hashes, i64 dump_field = -1, const std::
                   Replayed run = replay(dump_field, dump_png);
                   std::string text;
                   for (size_t f = 0; f < run.frames.size(); f++)
-                      text += hex(run.frames[f]) + " " + hex(run.sounds[f]) + "\n";
+                      text += checkpoint_hex(run.frames[f]) + " " + checkpoint_hex(run.sounds[f]) + "\n";
                   write_file(hashes, text);
               }),
               0);

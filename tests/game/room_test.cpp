@@ -6,7 +6,6 @@
 // through the hero's room by the pointer to its exit; and the shop's bombs bought by strikes.
 #include "game/inv.h"
 #include "game/main_memory.h"
-#include "game/not_built.h"
 #include "game/pickup.h"
 #include "game/places.h"
 #include "game/player.h"
@@ -45,6 +44,13 @@ void __wrap__Z18combat_weapon_hitsv() {
     weapon_hits_calls++;
     __real__Z18combat_weapon_hitsv();
 }
+}
+
+// The continue screens asked for, each answered with game over.
+std::atomic<i32> continue_screens = 0;
+extern "C" i32 __wrap__Z19continue_screen_runv() {
+    continue_screens++;
+    return 22;
 }
 
 // The exits the story was asked about.
@@ -339,7 +345,7 @@ TEST_P(RoomDeath, WalksItsFramesThenEndsTheRoom) {
         drawn += static_cast<i32>(runs.size());
     }
     EXPECT_EQ(drawn, c.frames_drawn);
-    EXPECT_EQ(not_built_calls("continue_screen_run"), c.continues);
+    EXPECT_EQ(continue_screens, c.continues);
     EXPECT_EQ(g::death_count.get(), c.deaths_before + 1);
     EXPECT_EQ(g::hero_dead.get(), 0);
 }

@@ -4,7 +4,6 @@
 // 1400 idle fields, the demo and the ways it ends, quitting with the scroll.
 #include "game/load_play.h"
 #include "game/main_memory.h"
-#include "game/not_built.h"
 #include "game/places.h"
 #include "game/title.h"
 #include "game/title_menu.h"

@@ -4,7 +4,6 @@
 // game runner, in the demo and outside it.
 #include "game/main.h"
 #include "game/main_loop.h"
-#include "game/not_built.h"
 #include "game/pad.h"
 #include "game/ui.h"
 #include "runtime/system/game_thread.h"
