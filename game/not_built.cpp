@@ -8,7 +8,6 @@
 #include "game/load.h"
 #include "game/main_memory.h"
 #include "game/pickup.h"
-#include "game/story.h"
 #include "runtime/system/log.h"
 
 #include <atomic>
@@ -29,10 +28,6 @@ enum StandIn {
     combat_flash_damage_,
     combat_projectiles_update_,
     combat_weapon_hits_,
-    story_clear_room_flags_,
-    story_event_alt_,
-    story_exit_try_,
-    story_event_for_actor_,
     pickup_init_room_,
     pickup_timers_tick_,
     pickup_collect_touching_,
@@ -46,8 +41,7 @@ const char* const names[stand_in_count] = {
     "effect_kinds_init", "inv_cursor_for_current",
     "actor_timers_all", "actor_try_attack", "actor_behaviour_all", "actor_remove_dead",
     "effect_reset_for_room", "effect_update_all", "effect_cancel_all", "combat_flash_damage",
-    "combat_projectiles_update", "combat_weapon_hits", "story_clear_room_flags", "story_event_alt",
-    "story_exit_try", "story_event_for_actor", "pickup_init_room", "pickup_timers_tick",
+    "combat_projectiles_update", "combat_weapon_hits", "pickup_init_room", "pickup_timers_tick",
     "pickup_collect_touching", "inv_screen_run", "continue_screen_run",
 };
 
@@ -75,8 +69,7 @@ i32 inv_cursor_for_current(i32 rebuild) {
     return 99;
 }
 
-// The room loop's: the actors stand still, the effects and pickups stay, no dialogue, every exit open, and
-// no continue.
+// The room loop's: the actors stand still, the effects and pickups stay, and no continue.
 void actor_timers_all() { count(actor_timers_all_); }
 i32 actor_try_attack(i32 i, i32 dir) {
     count(actor_try_attack_);
@@ -90,13 +83,6 @@ void effect_cancel_all() { count(effect_cancel_all_); }
 void combat_flash_damage() { count(combat_flash_damage_); }
 void combat_projectiles_update() { count(combat_projectiles_update_); }
 void combat_weapon_hits() { count(combat_weapon_hits_); }
-void story_clear_room_flags() { count(story_clear_room_flags_); }
-void story_event_alt(i32 room) { count(story_event_alt_); }
-i32 story_exit_try(i32 tile, i32 room) {
-    count(story_exit_try_);
-    return 1;
-}
-void story_event_for_actor(i32 room, i32 actor, i32 cause) { count(story_event_for_actor_); }
 void pickup_init_room(i32 room) { count(pickup_init_room_); }
 void pickup_timers_tick() { count(pickup_timers_tick_); }
 void pickup_collect_touching() { count(pickup_collect_touching_); }

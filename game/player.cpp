@@ -1,7 +1,7 @@
 #include "game/player.h"
 
 #include "game/main_memory.h"
-#include "game/story.h"
+#include "game/story_flags.h"
 #include "game/terrain.h"
 
 namespace {

@@ -79,13 +79,14 @@ TEST(MainGame, LogsItsPlacesAndTheStandIns) {
         EXPECT_GT(line, places) << name;
     }
     // The display, its pointer set-up and the boxes stand, and the map, the title, the menu,
-    // the demo, the hero, the rooms and the movies.
+    // the demo, the hero, the rooms, the movies and the story.
     for (const char* name : {"screen_open_and_create", "screen_setup_chains", "pad_pointer_setup", "ui_draw_text",
                              "title_sequence_play", "title_loop", "title_music_start", "map_show_lines",
                              "map_redisplay", "map_select_location", "map_unhighlight_current", "map_location_reveal",
                              "demo_next_input", "demo_idle_next_input", "demo_narration_next", "player_tick",
                              "room_run", "room_light_update", "room_draw_heart", "room_light_range_from_items",
-                             "movie_play", "movie_story_play", "movie_bumper_run"})
+                             "movie_play", "movie_story_play", "movie_bumper_run", "story_clear_room_flags",
+                             "story_event_alt", "story_exit_try", "story_event_for_actor"})
         EXPECT_EQ(log.find(std::string("not built yet: ") + name + "\n"), std::string::npos) << name;
 }
 

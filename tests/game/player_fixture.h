@@ -6,6 +6,7 @@
 #include "game/places.h"
 #include "tests/game/game_runner.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
@@ -60,8 +61,15 @@ inline i64 play_field(i32 sector, const std::string& file) {
     return -1;
 }
 
-// The rooms entered so far: each entry clears the visit flags (a stand-in yet).
-inline i32 rooms_entered() { return not_built_calls("story_clear_room_flags"); }
+// The rooms entered so far: each entry clears the visit flags. The programs that include this
+// wrap story_clear_room_flags (_Z22story_clear_room_flagsv).
+inline std::atomic<i32> room_entries;
+extern "C" void __real__Z22story_clear_room_flagsv();
+extern "C" void __wrap__Z22story_clear_room_flagsv() {
+    room_entries++;
+    __real__Z22story_clear_room_flagsv();
+}
+inline i32 rooms_entered() { return room_entries.load(); }
 // Called between fields: once a room has ticked twice, the player leaves it for the map.
 inline void leave_a_ticking_room() {
     if (g::room_mode.get() && g::room_alarm_id.get() > 0 && g::tick_count.get() >= 2) g::room_leave_flag.set(1);

@@ -1,9 +1,9 @@
 // The room loop through main_game and the game runner: the hero drawn once in every frame
 // while the view follows him, a flip a tick, ticks 3 to 4 fields apart; two rooms chained by
 // their exits both ways with one alarm held, the same frames on two runs; the use button under
-// an exit; deaths and their walk of frames; plane B's weight after the light; one action for a
-// held button; the entry scroll kept within the room; and a play through the hero's room by
-// the pointer to its exit.
+// an exit, open and locked; deaths and their walk of frames; plane B's weight after the
+// light; one action for a held button; the entry scroll kept within the room; and a play
+// through the hero's room by the pointer to its exit.
 #include "game/main_memory.h"
 #include "game/not_built.h"
 #include "game/places.h"
@@ -17,8 +17,17 @@
 #include "tests/test_support.h"
 
 #include <SDL3/SDL_scancode.h>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+
+// The exits the story was asked about.
+std::atomic<i32> exits_tried;
+extern "C" i32 __real__Z14story_exit_tryii(i32 tile, i32 room);
+extern "C" i32 __wrap__Z14story_exit_tryii(i32 tile, i32 room) {
+    exits_tried++;
+    return __real__Z14story_exit_tryii(tile, room);
+}
 
 namespace {
 
@@ -54,8 +63,8 @@ std::vector<u8> effect_sprites() {
 // The game: the interface's pictures, a hero whose every frame is a box of his colour, room 0
 // (the hero's room, where map entry 0 leads, at its ground) and room 1 (three screens wide);
 // each room's exit 1 leads to the other, exit 2 too; their music. Short frame lists, the
-// hearts in the top row.
-GameData room_game() {
+// hearts in the top row. The wide room may take another number.
+GameData room_game(i32 wide_number = wide_room) {
     GameData game = fixture::sample_game("nl");
     game.base_data[2] = {2, fixture::Kind::data, fixture::interface_data_with_pictures(7 * 2048, 6)};
     game.base_data[4] = {4, fixture::Kind::data, fixture::hero_box_bank(hero_colour)};
@@ -65,22 +74,22 @@ GameData room_game() {
     small.terrain = fixture::hero_room_rows();
     small.effect_sprites = effect_sprites();
     RoomShape wide;
-    wide.number = wide_room;
+    wide.number = wide_number;
     wide.across = 3;
     wide.terrain = wide_room_rows();
     game.rooms = {fixture::room_of(small), fixture::room_of(wide)};
-    game.music_tracks = {{small_room, 40}, {wide_room, 40}}; // each room plays its own
-    fixture::set_room_screens(game, wide_room, 3, 1);
+    game.music_tracks = {{small_room, 40}, {wide_number, 40}}; // each room plays its own
+    fixture::set_room_screens(game, wide_number, 3, 1);
     fixture::set_global_values(game, "map_entries", {small_room, 40, ground - 1, 0, 0});
     std::vector<i8> bases(76, 0);
-    bases[wide_room] = 6;
+    bases[wide_number] = 6;
     fixture::set_global(game, "room_exit_base", std::vector<u8>(bases.begin(), bases.end()));
     std::vector<int64_t> exits(6 * 456, 0);
     auto exit_row = [&](i32 row, std::vector<int64_t> entry) {
         std::copy(entry.begin(), entry.end(), exits.begin() + 5 * row);
     };
-    exit_row(1, {wide_room, 20, ground - 1, 0, 0});
-    exit_row(2, {wide_room, 30, ground - 1, 0, 0});
+    exit_row(1, {wide_number, 20, ground - 1, 0, 0});
+    exit_row(2, {wide_number, 30, ground - 1, 0, 0});
     exit_row(7, {small_room, 60, 29, 0, 0});
     exit_row(8, {small_room, 10, ground - 1, 0, 0});
     exits.resize(5 * 456);
@@ -266,7 +275,7 @@ TEST(RoomLoop, TheUseButtonUnderAnExitLeavesByIt) {
         return in;
     });
     ASSERT_EQ(game_runner_run(600, [] { return res(res_current_room) == small_room; }).end, RunEnd::condition);
-    EXPECT_EQ(not_built_calls("story_exit_try"), 1);
+    EXPECT_EQ(exits_tried.load(), 1);
     // Exit 84 is exit 2: room 1's row 8 puts him at x 10.
     EXPECT_EQ(game_runner_run(400, [] { return hero_at().map_x == 10; }).end, RunEnd::condition);
 }
@@ -451,6 +460,41 @@ Play play_through_the_hero_room() {
     play.frames = 1469598103934665603ull;
     for (u64 c : game_runner_frame_checksums()) play.frames = (play.frames ^ c) * 1099511628211ull;
     return play;
+}
+
+// Room 47's exit 84 stays shut until flag 133: the button shows the locked box in the picture
+// on screen, the hero stays until a click; with the flag the same button leaves by exit 2.
+TEST(RoomLoop, TheUseButtonUnderALockedExitShowsTheBox) {
+    constexpr i32 locked_room = 47;
+    GameData game = room_game(locked_room);
+    fixture::set_global_values(game, "map_entries", {locked_room, 20, ground - 1, 0, 0});
+    start(game);
+    ASSERT_EQ(game_runner_run(3000, [] { return in_room(locked_room, 3); }).end, RunEnd::condition);
+    teleport(wide_locked_x, ground);
+    game_runner_run(8);
+    hold(SDL_SCANCODE_X, 4);
+    ASSERT_TRUE(until(20, [] { return g::locked_box_erased.get() == 0; }));
+    u8* shown = res_ptr(res_plane_a_block) + 32 + 99840 * res(res_plane_a_shown);
+    EXPECT_EQ(shown[110 * 416 + 140], 1) << "the box's fill";
+    i32 before = passes();
+    game_runner_run(100);
+    EXPECT_EQ(passes(), before) << "the room waits for the click";
+    click();
+    game_runner_run(30);
+    EXPECT_GT(passes(), before);
+    EXPECT_TRUE(in_room(locked_room));
+    EXPECT_EQ(hero_at().map_x, wide_locked_x);
+    EXPECT_EQ(g::locked_box_erased.get(), 1);
+    EXPECT_EQ(exits_tried.load(), 1);
+    g::progress_flags.set(133 / 8, 1 << 133 % 8);
+    game_runner_set_input([](i64) {
+        FieldInput in;
+        in.keys = {SDL_SCANCODE_X};
+        return in;
+    });
+    ASSERT_EQ(game_runner_run(600, [] { return res(res_current_room) == small_room; }).end, RunEnd::condition);
+    EXPECT_EQ(exits_tried.load(), 2);
+    EXPECT_EQ(game_runner_run(400, [] { return hero_at().map_x == 10; }).end, RunEnd::condition) << "by exit 2";
 }
 
 TEST(RoomLoop, APlayThroughTheHerosRoomLeavesByTheExitItReaches) {
