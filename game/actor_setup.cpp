@@ -2,7 +2,7 @@
 
 #include "game/effect.h"
 #include "game/main_memory.h"
-#include "game/story.h"
+#include "game/story_flags.h"
 #include "game/terrain.h"
 #include "runtime/system/log.h"
 
