@@ -49,12 +49,42 @@ u8* save_area(i32 i, i32 b) {
     return res_ptr(b == 0 ? res_terrain_kept_a : res_terrain_kept_b) + static_cast<u32>(i) * terrain_save_area_size;
 }
 
-void note_mark(i32 i, i32 b, i32 x, i32 y, i32 n, bool column) {
+constexpr i32 mark_count = 2 * actor_count;
+
+struct Mark {
+    i32 x, y, length;
+    bool column;
+    u32 cells, order;
+};
+Mark mark(i32 k) {
+    return {g::actor_mark_x.get(k),     g::actor_mark_y.get(k),     g::actor_mark_length.get(k),
+            g::actor_mark_column.get(k) != 0, g::actor_mark_cells.get(k), g::actor_mark_order.get(k)};
+}
+i32 cell_x(const Mark& m, i32 c) { return m.column ? m.x : m.x + c; }
+i32 cell_y(const Mark& m, i32 c) { return m.column ? m.y + c : m.y; }
+
+// Saves the n cells of a row or column into actor i's save buffer b and writes code into each
+// (only into exit cells for a gate); cells outside the map save 0 and are not written.
+void lay_mark(i32 i, i32 b, i32 x, i32 y, i32 n, bool column, u8 code, bool exits_only) {
+    actor_mark_put_back(i, b);
+    n = std::clamp<i32>(n, 0, terrain_save_area_size);
+    Mark m = {x, y, n, column, 0, 0};
+    u8* save = save_area(i, b);
+    for (i32 c = 0; c < n; c++) {
+        i32 cx = cell_x(m, c), cy = cell_y(m, c);
+        save[c] = terrain_cell_inside(cx, cy) ? static_cast<u8>(terrain_cell_at(cx, cy)) : 0;
+        if (!terrain_cell_inside(cx, cy) || (exits_only && !terrain_is_exit_code(save[c]))) continue;
+        terrain_put_row(cx, cy, 1, &code);
+        m.cells |= 1u << c;
+    }
     i32 k = 2 * i + b;
     g::actor_mark_x.set(k, x);
     g::actor_mark_y.set(k, y);
     g::actor_mark_length.set(k, static_cast<u8>(n));
     g::actor_mark_column.set(k, column);
+    g::actor_mark_cells.set(k, m.cells);
+    g::actor_mark_order.set(k, g::actor_mark_next.get());
+    g::actor_mark_next.set(g::actor_mark_next.get() + 1);
 }
 
 void set_up_walker(i32 i, const u8* r) {
@@ -148,14 +178,7 @@ bool set_up_barrier(i32 i, const u8* r, bool gate) {
     const ActorPosition* at = actor_position(i);
     i32 x = at->map_x, y = at->map_y;
     if (gate) {
-        actor_mark_put_back(i, 0);
-        u8* save = save_area(i, 0);
-        static const u8 shut = 0;
-        for (i32 k = 0; k < gate_width; k++) {
-            save[k] = static_cast<u8>(terrain_cell_at(x - 9 + k, y - 1));
-            if (terrain_is_exit_code(save[k])) terrain_put_row(x - 9 + k, y - 1, 1, &shut);
-        }
-        note_mark(i, 0, x - 9, y - 1, gate_width, false);
+        lay_mark(i, 0, x - 9, y - 1, gate_width, false, 0, true);
     } else {
         actor_mark_column(i, 0, x - 2, y - 13, wall_height, wall_code_left);
         actor_mark_column(i, 1, x + 2, y - 13, wall_height, wall_code_right);
@@ -438,29 +461,38 @@ u16 actor_script_word(u32 list, i32 step) {
     return load_u16(from_game_addr<u8>(static_cast<u32>(at)));
 }
 
-void actor_mark_row(i32 i, i32 b, i32 x, i32 y, i32 n, u8 code) {
-    actor_mark_put_back(i, b);
-    n = std::min<i32>(n, terrain_save_area_size);
-    terrain_save_fill_row(x, y, n, save_area(i, b), code);
-    note_mark(i, b, x, y, n, false);
-}
-
-void actor_mark_column(i32 i, i32 b, i32 x, i32 y, i32 n, u8 code) {
-    actor_mark_put_back(i, b);
-    n = std::min<i32>(n, terrain_save_area_size);
-    terrain_save_fill_column(x, y, n, save_area(i, b), code);
-    note_mark(i, b, x, y, n, true);
-}
+void actor_mark_row(i32 i, i32 b, i32 x, i32 y, i32 n, u8 code) { lay_mark(i, b, x, y, n, false, code, false); }
+void actor_mark_column(i32 i, i32 b, i32 x, i32 y, i32 n, u8 code) { lay_mark(i, b, x, y, n, true, code, false); }
 
 void actor_mark_put_back(i32 i, i32 b) {
+    if (!room_actor(i)) return;
     i32 k = 2 * i + b;
-    i32 n = g::actor_mark_length.get(k);
-    if (!n) return;
-    i32 x = g::actor_mark_x.get(k), y = g::actor_mark_y.get(k);
-    if (g::actor_mark_column.get(k))
-        terrain_put_column(x, y, n, save_area(i, b));
-    else
-        terrain_put_row(x, y, n, save_area(i, b));
+    Mark m = mark(k);
+    if (!m.length) return;
+    Mark marks[mark_count];
+    for (i32 j = 0; j < mark_count; j++) marks[j] = mark(j);
+    const u8* save = save_area(i, b);
+    for (i32 c = 0; c < m.length; c++) {
+        if (!(m.cells >> c & 1)) continue;
+        i64 index = terrain_cell_index(cell_x(m, c), cell_y(m, c));
+        // A mark laid over this cell later saved this mark's code: the first such takes the
+        // byte back instead of the map.
+        i32 over = -1, over_cell = 0;
+        for (i32 j = 0; j < mark_count; j++) {
+            const Mark& o = marks[j];
+            if (j == k || !o.length || o.order <= m.order || (over >= 0 && o.order >= marks[over].order)) continue;
+            for (i32 d = 0; d < o.length; d++)
+                if (o.cells >> d & 1 && terrain_cell_index(cell_x(o, d), cell_y(o, d)) == index) {
+                    over = j;
+                    over_cell = d;
+                    break;
+                }
+        }
+        if (over >= 0)
+            save_area(over / 2, over % 2)[over_cell] = save[c];
+        else
+            terrain_put_row(cell_x(m, c), cell_y(m, c), 1, save + c);
+    }
     g::actor_mark_length.set(k, 0);
 }
 
@@ -471,8 +503,18 @@ void actor_terrain_release(i32 i) {
 }
 
 void actor_terrain_restore_all() {
-    // Latest first: a mark laid over another's gives back the other's cells.
-    for (i32 i = actor_count - 1; i >= 1; i--) actor_terrain_release(i);
+    // The latest first.
+    for (;;) {
+        i32 latest = -1;
+        u32 order = 0;
+        for (i32 k = 0; k < mark_count; k++)
+            if (g::actor_mark_length.get(k) && g::actor_mark_order.get(k) >= order) {
+                latest = k;
+                order = g::actor_mark_order.get(k);
+            }
+        if (latest < 0) return;
+        actor_mark_put_back(latest / 2, latest % 2);
+    }
 }
 
 void actor_marks_forget() { g::actor_mark_length.clear(); }

@@ -15,11 +15,7 @@ constexpr i32 facing_right = 2, facing_left = 6;
 // The map byte of cell (x, y), or null when its index lies outside the map.
 u8* cell(i32 x, i32 y) {
     u8* map = res_ptr(res_terrain_map);
-    i64 width = g::terrain_row_width.get();
-    i64 size = std::min<i64>(width * g::terrain_rows.get(), terrain_map_size);
-    i64 index = x + y * width;
-    if (!map || index < 0 || index >= size) return nullptr;
-    return map + index;
+    return map && terrain_cell_inside(x, y) ? map + terrain_cell_index(x, y) : nullptr;
 }
 
 void put_cells(i32 x, i32 y, i32 n, i32 dx, i32 dy, const u8* source) {
@@ -55,6 +51,14 @@ bool terrain_is_exit_code(i32 code) {
 }
 
 TerrainProbe* terrain_hero_probe() { return reinterpret_cast<TerrainProbe*>(g::hero_probe.bytes()); }
+
+i64 terrain_cell_index(i32 x, i32 y) { return x + i64{y} * g::terrain_row_width.get(); }
+
+bool terrain_cell_inside(i32 x, i32 y) {
+    i64 size = std::min<i64>(i64{g::terrain_row_width.get()} * g::terrain_rows.get(), terrain_map_size);
+    i64 index = terrain_cell_index(x, y);
+    return index >= 0 && index < size;
+}
 
 i32 terrain_cell_at(i32 x, i32 y) {
     const u8* c = cell(x, y);

@@ -47,6 +47,9 @@ TerrainProbe* terrain_hero_probe();
 
 // The tile code of cell (x, y), 0..255.
 i32 terrain_cell_at(i32 x, i32 y);
+// Whether cell (x, y) lies in the map (its byte index within it), and that index.
+bool terrain_cell_inside(i32 x, i32 y);
+i64 terrain_cell_index(i32 x, i32 y);
 // Clears probe, then sets the fields of cell (x, y)'s code. The hero's rules (code 3 solid,
 // code 12 only away from actor marks and platform surfaces) hold when probe is hero_probe
 // itself, however it was reached; every other record gets the actors' rules.

@@ -748,7 +748,13 @@ RoomData room_of(const RoomShape& shape) {
     int width = 384 * shape.across, height = 240 * shape.down;
     int row_width = width / 4;
     std::vector<uint8_t> ids(32 + 20 * 176, 0);
-    std::fill(ids.begin(), ids.begin() + 4, 0xFF);
+    size_t bank_count = std::min<size_t>(shape.bank_ids.size(), 7);
+    for (size_t k = 0; k < bank_count; k++) put_be32(ids, 4 * k, static_cast<uint32_t>(shape.bank_ids[k]));
+    std::fill_n(ids.begin() + 4 * static_cast<long>(bank_count), 4, 0xFF);
+    std::copy_n(shape.object_records.begin(), std::min<size_t>(shape.object_records.size(), 20 * 176),
+                ids.begin() + 32);
+    std::vector<uint8_t> banks = shape.sprite_banks;
+    banks.resize(std::max<size_t>(banks.size(), data_bytes), 0);
     std::vector<uint8_t> sprites(data_bytes, 0);
     for (size_t k = 0; k < shape.cycles.size() && k < 18; k++) {
         sprites[2 * k] = static_cast<uint8_t>(static_cast<uint16_t>(shape.cycles[k]) >> 8);
@@ -770,7 +776,7 @@ RoomData room_of(const RoomShape& shape) {
                   Stream{3, Kind::data, map},
                   Stream{4, Kind::data, palette},
                   Stream{4, Kind::video, background}};
-    room.second = {Stream{0, Kind::data, std::vector<uint8_t>(data_bytes, 0)},
+    room.second = {Stream{0, Kind::data, banks},
                    Stream{1, Kind::data, std::vector<uint8_t>(3 * 1392, 0)}};
     room.map_only = {Stream{2, Kind::data, palette}, Stream{3, Kind::data, effect_sprites},
                      Stream{4, Kind::data, sprite_bank(0, {})}};

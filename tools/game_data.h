@@ -307,11 +307,12 @@ std::vector<uint8_t> sprite_bank(int32_t id, const std::vector<std::vector<uint8
 uint8_t background_pixel(int x, int y);
 
 // A room of across x down screens (1..3 each, across before down), as the main data file
-// holds it: no sprite banks nor object records, an empty effect list, the colour-cycle header
-// (starts, periods and lengths of six cycles) ahead of the sprite data, the terrain rows
-// painted from cell (0, 0) of a map of the room's row width, the palette record of colours and
-// the background; from the map also the palette again, the second sprite data (the effect
-// frame pictures' banks, one empty bank when none) and empty frame-pointer data.
+// holds it: the shape's sprite banks and object records (none when empty), an empty effect
+// list, the colour-cycle header (starts, periods and lengths of six cycles) ahead of the
+// sprite data, the terrain rows painted from cell (0, 0) of a map of the room's row width,
+// the palette record of colours and the background; from the map also the palette again,
+// the second sprite data (the effect frame pictures' banks, one empty bank when none) and
+// empty frame-pointer data.
 struct RoomShape {
     int32_t number = 0;
     int across = 1, down = 1;
@@ -319,6 +320,11 @@ struct RoomShape {
     std::vector<uint8_t> colours; // 384 bytes, zeros when empty
     std::vector<int16_t> cycles;  // 18 values, zeros when empty
     std::vector<uint8_t> effect_sprites;
+    // Its actors: the ids of its sprite banks, the banks one after another (the sprite data
+    // of the first record's second part) and its 20 object records (game_data_actors.h).
+    std::vector<int32_t> bank_ids;
+    std::vector<uint8_t> sprite_banks;
+    std::vector<uint8_t> object_records;
 };
 RoomData room_of(const RoomShape& shape);
 // A hero bank (base data channel 4, 24576 bytes) whose 24 frames are one picture: a 72 x 56
