@@ -31,14 +31,8 @@ constexpr size_t header_size = 3;
 constexpr i32 ticks = 200, map_width = 96, map_rows = 60;
 constexpr u32 records_size = 20 * object_record_bytes, records_region = 4064, map_region = 18432;
 constexpr u8 guard = 0xA5;
-std::vector<u8> port_area, global_data;
-
 void set_up() {
-    if (!port_area.empty()) return;
-    fuzz_game_memory();
-    game_places_bind();
-    screen_open_and_create();
-    screen_setup_chains();
+    if (!fuzz_game_display()) return;
     for (i32 k = 0; k < effect_kind_count; k++) effect_kinds()[k] = EffectKind{0, 0, static_cast<u8>(k % 4), 0, 0, 1};
     // Scripts 1..4: a few frames and steps each, then the pass's end.
     u16* words = reinterpret_cast<u16*>(res_ptr(res_script_block) + 1024);
@@ -47,8 +41,7 @@ void set_up() {
         std::copy(std::begin(script), std::end(script), words + 4 * s);
         res_set(1 + s, static_cast<i32>(to_game_addr(words + 4 * s)));
     }
-    port_area.assign(game_memory_base + port_area_start, game_memory_base + port_area_end);
-    global_data.assign(game_globals, game_globals + globals_layout.size + globals_spare_bytes);
+    fuzz_globals_keep();
 }
 
 bool whole(const u8* p, u32 from, u32 to) {
@@ -133,8 +126,7 @@ std::vector<FuzzInput> fuzz_seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
     if (size < header_size) return 0;
-    std::memcpy(game_memory_base + port_area_start, port_area.data(), port_area.size());
-    std::memcpy(game_globals, global_data.data(), global_data.size());
+    fuzz_globals_restore();
     g::terrain_row_width.set(map_width);
     g::terrain_rows.set(map_rows);
     u8* map = res_ptr(res_terrain_map);

@@ -51,17 +51,10 @@ constexpr Window records = {28784, 20 * 176};
 // The record bytes the game rewrites: directions, speeds, the walls' byte 15, record 8's kind.
 constexpr u32 rewritten[] = {15, 16, 21, 24, 25, 29, 80};
 
-std::vector<u8> port_area, global_data;
-
 void set_up() {
-    if (!port_area.empty()) return;
-    fuzz_game_memory();
-    game_places_bind();
-    screen_open_and_create();
-    screen_setup_chains();
+    if (!fuzz_game_display()) return;
     for (i32 k = 0; k < effect_kind_count; k++) effect_kinds()[k] = EffectKind{0, 0, 1, 0, 0, 1};
-    port_area.assign(game_memory_base + port_area_start, game_memory_base + port_area_end);
-    global_data.assign(game_globals, game_globals + globals_layout.size + globals_spare_bytes);
+    fuzz_globals_keep();
 }
 
 struct Reader {
@@ -219,8 +212,7 @@ std::vector<FuzzInput> fuzz_seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
     if (size < header_size) return 0;
-    std::memcpy(game_memory_base + port_area_start, port_area.data(), port_area.size());
-    std::memcpy(game_globals, global_data.data(), global_data.size());
+    fuzz_globals_restore();
     Reader in{data, size, banks_at};
 
     u8* sprite_data = res_ptr(res_sprite_data);

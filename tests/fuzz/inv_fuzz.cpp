@@ -21,19 +21,12 @@ namespace {
 constexpr size_t names_at = 3 + 2 * 28, text_at = names_at + 2 * 56, header_size = text_at + 64;
 constexpr size_t most_moves = 400;
 
-std::vector<u8> port_area, global_data;
-
 void set_up() {
-    if (!port_area.empty()) return;
-    fuzz_game_memory();
-    game_places_bind();
-    screen_open_and_create();
-    screen_setup_chains();
+    if (!fuzz_game_display()) return;
     std::vector<u8> interface = fixture::interface_data_with_pictures(25600, 2);
     std::memcpy(res_ptr(res_interface), interface.data(), interface.size());
     load_interface_graphics(res_ptr(res_interface));
-    port_area.assign(game_memory_base + port_area_start, game_memory_base + port_area_end);
-    global_data.assign(game_globals, game_globals + globals_layout.size + globals_spare_bytes);
+    fuzz_globals_keep();
 }
 
 const GamePlaces* const builds[3] = {&game_places_nl, &game_places_de, &game_places_fr};
@@ -70,8 +63,7 @@ std::vector<FuzzInput> fuzz_seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
     if (size < header_size) return 0;
-    std::memcpy(game_memory_base + port_area_start, port_area.data(), port_area.size());
-    std::memcpy(game_globals, global_data.data(), global_data.size());
+    fuzz_globals_restore();
     const InvScreenLayout& l = inv_screen_layout_of(*builds[data[0] % 3]);
     g::equipped_item.set(data[1]);
     g::life_containers.set(data[2]);
