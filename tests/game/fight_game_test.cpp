@@ -16,6 +16,7 @@
 #include "tools/game_data_combat.h"
 #include "tools/game_data_effect.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,7 +126,8 @@ std::string fight_state() {
     out.append(reinterpret_cast<const char*>(effect_slots()), effect_slot_count * sizeof(EffectSlot));
     for (i32 i = 0; i < actor_count; i++) {
         for (i32 v : {i32{g::actor_active.get(i)}, i32{g::actor_spawn_pending.get(i)},
-                      i32{g::actor_drop_pending.get(i)}, g::actor_dying.get(i), g::actor_damage.get(i), g::actor_behaviour_state.get(i),
+                      i32{g::actor_drop_pending.get(i)}, g::actor_dying.get(i), g::actor_damage.get(i),
+                      g::actor_behaviour_state.get(i),
                       g::actor_box_x.get(i), g::actor_box_y.get(i), g::actor_frame.get(i)})
             append(out, v);
         append(out, *actor_state(i));
@@ -148,6 +150,12 @@ std::vector<std::string> fight_until(i32 last) {
     }
     EXPECT_EQ(seen, last);
     return ticks;
+}
+
+i32 tick_of(const std::string& state) {
+    i32 tick = 0;
+    std::memcpy(&tick, state.data(), sizeof tick);
+    return tick;
 }
 
 std::string joined(const std::vector<std::string>& ticks) {
@@ -205,26 +213,26 @@ TEST(FightGame, TheShotsHitTheHeroAndTheStruckActorReturnsALifeLessUntilItsLast)
 
 // Each run in a process of its own writes the states of its ticks.
 void run_in_child(const std::string& file, bool with_quick_load) {
-    ASSERT_EQ(game_runner_in_child([&] {
-                  start();
-                  std::vector<std::string> ticks = fight_until(save_tick);
-                  if (with_quick_load) {
-                      game_runner_quick_save(1);
-                      std::vector<std::string> after = fight_until(fight_ticks);
-                      game_runner_quick_load(1);
-                      EXPECT_EQ(g::tick_count.get(), save_tick);
-                      std::vector<std::string> again = fight_until(fight_ticks);
-                      ASSERT_EQ(again.size(), after.size());
-                      for (size_t t = 0; t < after.size(); t++)
-                          ASSERT_EQ(again[t], after[t]) << "after the load, tick " << save_tick + 1 + t;
-                      ticks.insert(ticks.end(), again.begin(), again.end());
-                  } else {
-                      std::vector<std::string> rest = fight_until(fight_ticks);
-                      ticks.insert(ticks.end(), rest.begin(), rest.end());
-                  }
-                  write_file(file, joined(ticks));
-              }),
-              0);
+    int code = game_runner_in_child([&] {
+        start();
+        std::vector<std::string> ticks = fight_until(save_tick);
+        if (with_quick_load) {
+            game_runner_quick_save(1);
+            std::vector<std::string> after = fight_until(fight_ticks);
+            game_runner_quick_load(1);
+            EXPECT_EQ(g::tick_count.get(), save_tick);
+            std::vector<std::string> again = fight_until(fight_ticks);
+            ASSERT_EQ(again.size(), after.size());
+            for (size_t t = 0; t < after.size(); t++)
+                ASSERT_TRUE(again[t] == after[t]) << "after the load, tick " << tick_of(after[t]);
+            ticks.insert(ticks.end(), again.begin(), again.end());
+        } else {
+            std::vector<std::string> rest = fight_until(fight_ticks);
+            ticks.insert(ticks.end(), rest.begin(), rest.end());
+        }
+        write_file(file, joined(ticks));
+    });
+    ASSERT_EQ(code, 0) << file;
 }
 
 TEST(FightGame, TwoRunsAndAQuickSaveAndLoadAreEqualTickByTick) {
@@ -237,8 +245,10 @@ TEST(FightGame, TwoRunsAndAQuickSaveAndLoadAreEqualTickByTick) {
     ASSERT_EQ(two.size(), one.size());
     ASSERT_EQ(three.size(), one.size());
     for (size_t t = 0; t < one.size() / tick_bytes; t++) {
-        ASSERT_EQ(two.substr(t * tick_bytes, tick_bytes), one.substr(t * tick_bytes, tick_bytes)) << "tick " << t;
-        ASSERT_EQ(three.substr(t * tick_bytes, tick_bytes), one.substr(t * tick_bytes, tick_bytes)) << "tick " << t;
+        std::string first = one.substr(t * tick_bytes, tick_bytes);
+        ASSERT_TRUE(two.substr(t * tick_bytes, tick_bytes) == first) << "the second run, tick " << tick_of(first);
+        ASSERT_TRUE(three.substr(t * tick_bytes, tick_bytes) == first)
+            << "the quick load's run, tick " << tick_of(first);
     }
 }
 
