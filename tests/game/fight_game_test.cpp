@@ -33,11 +33,11 @@ constexpr u8 item_10_bit = 32;
 void set_word(ObjectRecord& r, i32 w, i16 v) { r.words[static_cast<size_t>((w - 108) / 2)] = v; }
 
 // The hero's room; he stands on its ground near (40, 49). Every frame of the hero and of the
-// actors' bank is a body in columns 1..16 of its 14 rows; the effect frame a strip of two
+// actors is a body in columns 1..16 of its 14 rows; the projectiles' frames a strip of two
 // cells. Actor 1 shoots at him from (70, 49) along row 40, one shot a round, a long rest
-// between rounds; actor 2 stands at (24, 49), vanishes once struck (kill flag 3, two lives,
-// back after a delay), struck by kind 5 of the room's list along row 40 from cell 2, which
-// ends after 30 cells and starts again after a delay for ever.
+// between rounds; actor 2 stands at (24, 49) and vanishes once struck (kill flag kind 3, two
+// lives, back after a delay), struck by the room's list's kind 5, one of the hero's kinds,
+// along row 40 from cell 2: it ends after 30 cells and starts again after a delay for ever.
 GameData fight_game() {
     GameData game = sample_game("nl");
     game.base_data[2] = {2, Kind::data, interface_data_with_pictures(7 * 2048, 6)};
