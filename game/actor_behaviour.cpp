@@ -271,12 +271,14 @@ void shooter_shot(i32 i, const u8* r) {
         if (t == 0) t = 1;
         i32 u = (hero_y() - my + 6) * 8 / t - (t + 1) * gravity / 2;
         i32 v = speed;
+        // The products in 64 bits: a bent shot's first quotient may be near 2^30, and |u| > v
+        // keeps the second within the speed.
         if (u > speed) {
-            if (lift == aim_bent && u) v = speed * speed / u;
+            if (lift == aim_bent && u) v = static_cast<i32>(i64{speed} * speed / u);
             u = speed;
         }
         if (u < -v) {
-            if (lift == aim_bent && u) v = -speed * v / u;
+            if (lift == aim_bent && u) v = static_cast<i32>(-i64{speed} * v / u);
             u = -speed;
         }
         vx = v;
