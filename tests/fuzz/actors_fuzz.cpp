@@ -37,8 +37,6 @@ constexpr size_t header_size = 8, banks_at = header_size, records_at = banks_at 
                  scripts_at = records_at + 20 * 176, bank_data_at = scripts_at + 2048,
                  terrain_at = bank_data_at + 1024;
 constexpr u32 bank_data_size = 1024, sprite_data_size = 81920;
-constexpr u8 named_codes[32] = {0,  1,  3,  5,  8,  12, 14, 20, 25, 28, 31, 37, 48, 53, 57, 74,
-                                77, 79, 82, 84, 86, 89, 91, 93, 94, 2,  4,  9,  13, 26, 47, 255};
 // Plane B's bytes from the terrain map to the end of the line ranges, and the windows of it
 // the actors may write (offsets from the map's start).
 constexpr u32 plane_b_span = 34108 + 504;
@@ -56,15 +54,6 @@ void set_up() {
     for (i32 k = 0; k < effect_kind_count; k++) effect_kinds()[k] = EffectKind{0, 0, 1, 0, 0, 1};
     fuzz_globals_keep();
 }
-
-struct Reader {
-    const u8* data;
-    size_t size, at = 0;
-    u8 byte() { return at < size ? data[at++] : 0; }
-    void bytes(u8* out, size_t n) {
-        for (size_t k = 0; k < n; k++) out[k] = byte();
-    }
-};
 
 bool frames_in_row() {
     for (i32 i = 1; i < actor_count; i++) {
@@ -131,17 +120,9 @@ FuzzInput seed(const std::vector<fixture::ObjectRecord>& list, const std::vector
               input.begin() + bank_data_at);
     std::vector<u8> map(static_cast<size_t>(map_width) * rows.size(), 0);
     fixture::paint_terrain(map, map_width, 0, 0, rows);
-    std::vector<std::pair<u8, u8>> runs;
-    for (size_t i = 0; i < map.size();) {
-        size_t n = 1;
-        while (i + n < map.size() && map[i + n] == map[i] && n < 256) n++;
-        const u8* named = std::find(named_codes, named_codes + 32, map[i]);
-        runs.push_back({map[i] >= 32 ? map[i] : static_cast<u8>(named - named_codes), static_cast<u8>(n - 1)});
-        i += n;
-    }
-    input.push_back(static_cast<u8>(std::min<size_t>(runs.size(), 255)));
-    for (size_t k = 0; k < std::min<size_t>(runs.size(), 255); k++)
-        input.insert(input.end(), {runs[k].first, runs[k].second});
+    std::vector<std::pair<u8, u8>> runs = fuzz_terrain_runs(map);
+    input.push_back(static_cast<u8>(runs.size()));
+    for (const auto& run : runs) input.insert(input.end(), {run.first, run.second});
     input.insert(input.end(), ticks.begin(), ticks.end());
     return input;
 }
@@ -213,15 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
     if (size < header_size) return 0;
     fuzz_globals_restore();
-    Reader in{data, size, banks_at};
+    FuzzReader in{data, size, banks_at};
 
     u8* sprite_data = res_ptr(res_sprite_data);
     u32 sprites = to_game_addr(sprite_data);
     for (i32 k = 0; k < 4; k++) {
-        u32 offset = static_cast<u32>(in.byte()) << 24;
-        offset |= static_cast<u32>(in.byte()) << 16;
-        offset |= static_cast<u32>(in.byte()) << 8;
-        offset |= in.byte();
+        u32 offset = in.be32();
         // Anywhere in the sprite data or a little past it, as the chain's sizes could make it.
         g::room_sprite_banks.set(k, SpriteBankEntry{data[4 + k], sprites + offset % (sprite_data_size + 4096)});
     }
@@ -238,10 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     std::memset(map, 0x5A, terrain_map_size);
     i32 cells = map_width * g::terrain_rows.get();
     std::memset(map, 0, static_cast<size_t>(cells));
-    for (i32 cell = 0, runs = in.byte(); runs > 0; runs--) {
-        u8 code = in.byte(), length = in.byte();
-        for (i32 n = 0; n <= length && cell < cells; n++) map[cell++] = code < 32 ? named_codes[code] : code;
-    }
+    fuzz_terrain_read(in, in.byte(), map, cells);
     g::random_seed.set(data[1] << 8 | data[2]);
     g::view_x.set(0);
     g::view_y.set(0);

@@ -27,17 +27,6 @@ constexpr i32 ticks = 300, records = 30, record_words = 14, used_words = 11, gua
 constexpr u8 guard_byte = 0xA7;
 constexpr u32 pool_bytes = effect_kind_count * sizeof(EffectKind) + effect_slot_count * sizeof(EffectSlot);
 
-struct Reader {
-    const u8* data;
-    size_t size, at = 0;
-    u8 byte() { return at < size ? data[at++] : 0; }
-    u32 word() {
-        u32 w = 0;
-        for (i32 k = 0; k < 4; k++) w = w << 8 | byte();
-        return w;
-    }
-};
-
 // The frame-list globals in the order the input fills them.
 struct FrameList {
     u8* bytes;
@@ -86,7 +75,7 @@ void check_pool() {
     }
 }
 
-void tick_action(Reader& in) {
+void tick_action(FuzzReader& in) {
     u8 action = in.byte();
     switch (action & 3) {
     case 1:
@@ -150,9 +139,9 @@ std::vector<FuzzInput> fuzz_seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     set_up();
-    Reader in{data, size};
-    g::view_x.set(static_cast<i16>(in.byte() << 8 | in.byte()));
-    g::view_y.set(static_cast<i16>(in.byte() << 8 | in.byte()));
+    FuzzReader in{data, size};
+    g::view_x.set(static_cast<i16>(in.be16()));
+    g::view_y.set(static_cast<i16>(in.be16()));
     g::room_scrolls_across.set(in.byte());
     g::room_extra_screens.set(in.byte() % 3);
     g::bomb_active.set(0);
@@ -171,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     i32* list = reinterpret_cast<i32*>(res_ptr(res_effect_spawn_list));
     std::memset(list, 0, records * record_words * 4);
     for (i32 r = 0, n = in.byte() % (records + 1); r < n; r++)
-        for (i32 w = 0; w < used_words; w++) list[r * record_words + w] = static_cast<i32>(in.word());
+        for (i32 w = 0; w < used_words; w++) list[r * record_words + w] = static_cast<i32>(in.be32());
 
     // Guards round the pool: the area's unused rest and the bytes either side.
     u8* area = res_ptr(res_effect_kinds);

@@ -6,6 +6,7 @@
 #include "runtime/system/global_places.h"
 #include "runtime/system/game_thread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <csetjmp>
@@ -158,4 +159,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             fuzz_fail("writing a seed");
     }
     exit(0);
+}
+
+namespace {
+constexpr u8 named_codes[32] = {0,  1,  3,  5,  8,  12, 14, 20, 25, 28, 31, 37, 48, 53, 57, 74,
+                                77, 79, 82, 84, 86, 89, 91, 93, 94, 2,  4,  9,  13, 26, 47, 255};
+}
+
+std::vector<std::pair<u8, u8>> fuzz_terrain_runs(const std::vector<u8>& map) {
+    std::vector<std::pair<u8, u8>> runs;
+    for (size_t i = 0; i < map.size() && runs.size() < 255;) {
+        size_t n = 1;
+        while (i + n < map.size() && map[i + n] == map[i] && n < 256) n++;
+        const u8* named = std::find(named_codes, named_codes + 32, map[i]);
+        runs.push_back({map[i] >= 32 ? map[i] : static_cast<u8>(named - named_codes), static_cast<u8>(n - 1)});
+        i += n;
+    }
+    return runs;
+}
+
+void fuzz_terrain_read(FuzzReader& in, i32 runs, u8* map, i32 cells) {
+    for (i32 cell = 0; runs > 0; runs--) {
+        u8 code = in.byte(), length = in.byte();
+        for (i32 n = 0; n <= length && cell < cells; n++) map[cell++] = code < 32 ? named_codes[code] : code;
+    }
 }

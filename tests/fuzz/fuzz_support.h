@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 using FuzzInput = std::vector<u8>;
@@ -42,8 +43,26 @@ struct FuzzReader {
     const u8* data;
     size_t size, at = 0;
     u8 byte() { return at < size ? data[at++] : 0; }
-    u16 be16() { return static_cast<u16>(byte() << 8 | byte()); }
+    // Each byte read in a statement of its own: the operands of | are unsequenced.
+    u16 be16() {
+        u16 high = byte();
+        return static_cast<u16>(high << 8 | byte());
+    }
+    u32 be32() {
+        u32 high = be16();
+        return high << 16 | be16();
+    }
+    void bytes(u8* out, size_t n) {
+        for (size_t k = 0; k < n; k++) out[k] = byte();
+    }
 };
+
+// Terrain in the targets' inputs: runs of equal cells, two bytes each, a code (below 32 the
+// index of one of the 32 codes the game names, else the code itself) and the run's length - 1.
+// The runs of a painted map, at most 255.
+std::vector<std::pair<u8, u8>> fuzz_terrain_runs(const std::vector<u8>& map);
+// The cells from `runs` runs read from in, into map's first cells.
+void fuzz_terrain_read(FuzzReader& in, i32 runs, u8* map, i32 cells);
 
 // Creates the game memory and the game stack with its guard page, on the first call only.
 void fuzz_game_memory();

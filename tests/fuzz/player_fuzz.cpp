@@ -30,8 +30,6 @@ namespace {
 
 constexpr size_t header_size = 21;
 constexpr i32 ticks = 500, list_entries = 32, map_width = 96, map_rows = 60;
-constexpr u8 named_codes[32] = {0,  1,  3,  5,  8,  12, 14, 20, 25, 28, 31, 37, 48, 53, 57, 74,
-                                77, 79, 82, 84, 86, 89, 91, 93, 94, 2,  4,  9,  13, 26, 47, 255};
 
 void set_up() {
     if (!fuzz_game_display()) return;
@@ -60,16 +58,8 @@ FuzzInput seed(const std::vector<std::string>& rows, u8 x, u8 y, u8 item, const 
     input[18] = item;
     std::vector<u8> map(map_width * map_rows, 0);
     fixture::paint_terrain(map, map_width, 0, 0, rows);
-    // Runs of equal cells, written as the codes themselves (32 and above) or their index.
-    std::vector<std::pair<u8, u8>> runs;
-    for (size_t i = 0; i < map.size();) {
-        size_t n = 1;
-        while (i + n < map.size() && map[i + n] == map[i] && n < 256) n++;
-        const u8* named = std::find(named_codes, named_codes + 32, map[i]);
-        runs.push_back({map[i] >= 32 ? map[i] : static_cast<u8>(named - named_codes), static_cast<u8>(n - 1)});
-        i += n;
-    }
-    input[20] = static_cast<u8>(std::min<size_t>(runs.size(), 255));
+    std::vector<std::pair<u8, u8>> runs = fuzz_terrain_runs(map);
+    input[20] = static_cast<u8>(runs.size());
     for (size_t r = 0; r < input[20]; r++) input.insert(input.end(), {runs[r].first, runs[r].second});
     input.insert(input.end(), tick_bytes.begin(), tick_bytes.end());
     return input;
@@ -104,15 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     g::terrain_rows.set(map_rows);
     u8* map = res_ptr(res_terrain_map);
     std::memset(map, 0, terrain_map_size);
-    for (i32 cell = 0, runs = data[20]; runs > 0; runs--) {
-        u8 code = in.byte(), length = in.byte();
-        for (i32 n = 0; n <= length && cell < map_width * map_rows; n++)
-            map[cell++] = code < 32 ? named_codes[code] : code;
-    }
+    fuzz_terrain_read(in, data[20], map, map_width * map_rows);
     for (i32 k = 0; k < 14; k++)
         for (i32 e = 0; e < list_entries; e++) {
             i16 entry = static_cast<i16>((k + e) % 4 == 3 && e > 2 ? 999 : (k + e) % 24);
-            if (data[19] & 1) entry = static_cast<i16>(in.byte() << 8 | in.byte());
+            if (data[19] & 1) entry = static_cast<i16>(in.be16());
             hero_frame_lists[k].set(e, entry);
         }
     for (i32 i = 0; i < 28; i++) g::item_counts.set(i, 3);

@@ -486,13 +486,6 @@ void start_in_the_room() {
         fixture::set_global_values(game, list, {0, 1, 999});
     GameRunnerOptions options;
     options.game = std::move(game);
-    options.before_start = [] {
-        for (i32 k = 0; k < 20; k++) {
-            PickupSlot free = {};
-            free.code = 255;
-            g::pickup_slots.set(k, free);
-        }
-    };
     start_playing(options);
     new_game_to_the_map();
     choose_location_0();

@@ -98,18 +98,10 @@ inline void choose_location_0() {
     ASSERT_TRUE(until(20, [] { return g::map_hotspot_current.get() == 0; }));
     click();
 }
-// The game from its start through the map's location 0 into its room, until the room ticks,
-// with every pickup slot free.
+// The game from its start through the map's location 0 into its room, until the room ticks.
 inline void play_into_location_0(const fixture::GameData& game) {
     GameRunnerOptions options;
     options.game = game;
-    options.before_start = [] {
-        for (i32 k = 0; k < 20; k++) {
-            PickupSlot free = {};
-            free.code = 255;
-            g::pickup_slots.set(k, free);
-        }
-    };
     start_playing(options);
     new_game_to_the_map();
     choose_location_0();

@@ -135,20 +135,10 @@ GameData room_game(i32 wide_number = wide_room) {
     return game;
 }
 
-// The pickups stay as the room found them: none.
-void no_pickups() {
-    for (i32 k = 0; k < 20; k++) {
-        PickupSlot free = {};
-        free.code = 255;
-        g::pickup_slots.set(k, free);
-    }
-}
-
 // The game started, and from its menu a new game into the room of map location 0.
 void start(GameData game = room_game(), bool compose = false) {
     GameRunnerOptions options;
     options.game = std::move(game);
-    options.before_start = no_pickups;
     game_runner_set_compose(compose);
     start_playing(options);
     new_game_to_the_map();
