@@ -57,14 +57,6 @@ i32 vulnerability_bit(i32 kind) {
     }
 }
 
-// The strip of a collision record: its row, column and length.
-struct Strip {
-    i32 row, column, length;
-};
-Strip strip_of(const u8* collision) {
-    i32 start = collision[frame_collision_strip];
-    return {start / frame_box_columns, start % frame_box_columns, collision[frame_collision_strip + 1]};
-}
 
 u16 body_row(const u8* collision, i32 row) { return load_be16(collision + 2 * row); }
 u16 shield_row(const u8* collision, i32 row) { return load_be16(collision + frame_collision_shield + 2 * row); }
@@ -115,6 +107,11 @@ CombatScanResult combat_scan_mask_row(i32 from, i32 to, const u8* row, const u8*
     return {0, 0};
 }
 
+CombatStrip combat_strip_of(const u8* collision) {
+    i32 start = collision[frame_collision_strip];
+    return {start / frame_box_columns, start % frame_box_columns, collision[frame_collision_strip + 1]};
+}
+
 const u8* combat_frame_collision(i32 bank, i32 frame) {
     if (bank < 0 || bank >= frame_bank_count || frame < 0 || frame >= frames_per_actor) return nullptr;
     u32 base = g::frame_bank_table.get(bank);
@@ -137,7 +134,7 @@ void combat_projectile_hit_actor(i32 n, i32 bank, i32 k, i32 frame) {
     const u8* strike = combat_effect_collision(frame);
     const u8* target = combat_frame_collision(bank, g::actor_frame.get(n));
     if (!strike || !target || s.damage == 0) return;
-    Strip strip = strip_of(strike);
+    CombatStrip strip = combat_strip_of(strike);
     i32 length = strip.length;
     if (length == 0) return;
 
@@ -207,7 +204,7 @@ void combat_projectile_hit_tiles(i32 k, i32 frame) {
     const u8* strike = combat_effect_collision(frame);
     if (!strike || s.kind >= effect_kind_count) return;
     const EffectKind& kind = effect_kinds()[s.kind];
-    Strip strip = strip_of(strike);
+    CombatStrip strip = combat_strip_of(strike);
     i32 rows = s.kind == effect_kind_bomb || s.kind == effect_kind_lure ? 4 : 1;
     i32 x0 = strip.column + s.screen_x, y0 = strip.row + s.screen_y;
     i32 vx = g::view_x.get(), vy = g::view_y.get();
@@ -333,7 +330,7 @@ void hero_strike(i32 i, i32 row, i32 m, i32 length) {
 void actor_strike(i32 i) {
     const u8* strike = actor_collision(i);
     if (!strike) return;
-    Strip strip = strip_of(strike);
+    CombatStrip strip = combat_strip_of(strike);
     if (strip.length == 0) return;
     i32 hx = g::actor_box_x.get(0), hy = g::actor_box_y.get(0);
     i32 row = g::actor_box_y.get(i) + strip.row - g::view_y.get();
@@ -372,7 +369,7 @@ void combat_weapon_hits() {
     if (!g::actor_active.get(0)) return;
     i32 row = 0, m = 0, length = 0;
     if (const u8* own = actor_collision(0)) {
-        Strip strip = strip_of(own);
+        CombatStrip strip = combat_strip_of(own);
         length = strip.length;
         i32 c = hero().facing == facing_left ? 17 - strip.column - (length - 1) : strip.column;
         row = g::actor_box_y.get(0) + g::view_y.get() + strip.row;

@@ -39,6 +39,11 @@ struct CombatScanResult {
 CombatScanResult combat_scan_mask_row(i32 from, i32 to, const u8* row, const u8* shield_row, bool descending,
                                       bool mirrored);
 
+// The hit strip of a collision record: its row, column and length in the 18 x 14 box.
+struct CombatStrip {
+    i32 row, column, length;
+};
+CombatStrip combat_strip_of(const u8* collision);
 // The collision record of frame (0..23) in frame bank (0..5), or null when either lies
 // outside or the bank has no memory.
 const u8* combat_frame_collision(i32 bank, i32 frame);

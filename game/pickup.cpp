@@ -185,15 +185,6 @@ bool owned(i32 item) { return g::item_counts.get(item) != 0; }
 
 void spawn_shop(const ShopCell& c) { pickup_spawn(pickup_space_loose, c.kind, c.x, c.y, c.kind, c.timer); }
 
-// The hero's current frame's hit strip (bank 0): row, column and length; false for none.
-bool hero_strip(i32* row, i32* column, i32* length) {
-    const u8* collision = combat_frame_collision(0, g::actor_frame.get(0));
-    if (!collision || !collision[frame_collision_strip + 1]) return false;
-    *row = collision[frame_collision_strip] / frame_box_columns;
-    *column = collision[frame_collision_strip] % frame_box_columns;
-    *length = collision[frame_collision_strip + 1];
-    return true;
-}
 
 } // namespace
 
@@ -314,8 +305,11 @@ void pickup_collect(i32 i, i32 skip) {
 
 void pickup_collect_touching() {
     if (!g::actor_attack_damage.get(0)) return;
-    i32 row, column, length;
-    if (!hero_strip(&row, &column, &length)) return;
+    // The hero's current frame's hit strip (bank 0).
+    const u8* collision = combat_frame_collision(0, g::actor_frame.get(0));
+    if (!collision) return;
+    auto [row, column, length] = combat_strip_of(collision);
+    if (!length) return;
     if (hero().facing == facing_left) column = frame_box_columns - column - length;
     // Measured from the hero's box, as the weapon's hits are.
     i32 y = g::actor_box_y.get(0) + g::view_y.get() + row;
