@@ -14,7 +14,6 @@
 #include "game/effect.h"
 #include "game/main_memory.h"
 #include "game/places.h"
-#include "game/screen.h"
 #include "runtime/system/game_memory.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/game_data_effect.h"
@@ -47,15 +46,7 @@ std::vector<FrameList> frame_lists() {
             frame_list(g::effect_frames_26),     frame_list(g::effect_frames_28)};
 }
 
-void set_up() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    fuzz_game_memory();
-    game_places_bind();
-    screen_open_and_create();
-    screen_setup_chains();
-}
+void set_up() { fuzz_game_display(); }
 
 bool in_class_range(i32 slot, u8 effect_class) {
     if (effect_class == effect_class_hero) return slot < 10;
